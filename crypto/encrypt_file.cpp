@@ -1,0 +1,286 @@
+#include "crypto/encrypt_file.h"
+
+#include <cstring>
+#include <vector>
+
+#include "crypto/password_keys.h"
+#include "platform/errors.h"
+#include "platform/path.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr uint8_t kMagic[4] = {'z', 'l', 'v', 0};
+constexpr uint8_t kHasName = 0x01, kHasCheck = 0x02, kFlag4 = 0x04;
+
+bool IsCipherSize(int size) { return size == 16 || size == 24 || size == 32; }
+uint16_t Read16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+void Write16(uint8_t* bytes, uint32_t value) {
+  bytes[0] = static_cast<uint8_t>(value);
+  bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+int Fail(uint32_t code) {
+  SetLastErrorCode(code);
+  return 0;
+}
+
+// Copies at most kNameUnits - 1 units of text into name, never splitting a surrogate pair.
+void CopyName(const char16_t* text, char16_t* name) {
+  size_t length = 0;
+  while (text[length] && length < kNameUnits - 1) ++length;
+  if (length == kNameUnits - 1 && text[length] && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+  memcpy(name, text, length * sizeof(char16_t));
+  name[length] = 0;
+}
+
+// The ANSI form of text without terminator, however long.
+std::string ToAnsi(const char16_t* text) {
+  int needed = WideToAnsi(text, nullptr, 0);
+  if (needed <= 1) return std::string();
+  std::vector<char> buffer(needed);
+  WideToAnsi(text, buffer.data(), needed);
+  return std::string(buffer.data(), needed - 1);
+}
+
+// The stored name shown as UTF-16, cut to the name buffer. The stored bytes stay as they are.
+void NameFromAnsi(const std::string& stored, char16_t* name) {
+  std::string terminated = stored + '\0';
+  int needed = AnsiToWide(terminated.c_str(), nullptr, 0);
+  std::vector<char16_t> wide(needed > 0 ? needed : 1, u'\0');
+  if (needed > 0) AnsiToWide(terminated.c_str(), wide.data(), needed);
+  CopyName(wide.data(), name);
+}
+
+int ReadAt(FileHandle file, int64_t offset, SeekOrigin origin, void* buffer, uint32_t count) {
+  uint32_t done = 0;
+  if (!FileSeek(file, offset, origin) || !FileRead(file, buffer, count, &done)) return 0;
+  return done == count ? 1 : Fail(kErrorInvalidData);
+}
+
+}  // namespace
+
+CEncryptFile::CEncryptFile()
+    : m_name{}, m_keySize(16), m_blockSize(16), m_padCount(0), m_hasName(1), m_hasCheck(1), m_hFile(nullptr),
+      m_kek{}, m_keyReady(0), m_check{}, m_encryptedKey{}, m_fileSize(0), m_dataSize(0), m_opened(1) {}
+
+CEncryptFile::~CEncryptFile() {
+  Close();
+  m_cipher.Reset();
+  SecureWipe(m_kek, sizeof m_kek);
+}
+
+int CEncryptFile::Create(const char16_t* path, const char16_t* name, CreationDisposition disposition) {
+  FileHandle file = FileOpen(path, kAccessWrite, kShareNone, disposition);
+  if (!file) return 0;
+  Close();
+  m_hFile = file;
+  m_path = path;
+  CopyName(name, m_name);
+  m_storedName = ToAnsi(m_name);
+  m_hasName = m_hasCheck = 1;
+  m_opened = 0;
+  m_blockSize = m_keySize = 16;
+  return 1;
+}
+
+void CEncryptFile::SetDataSize(uint64_t plainSize) {
+  m_padCount = static_cast<int32_t>((m_blockSize - plainSize % m_blockSize) & 15);
+  m_dataSize = plainSize;
+  m_fileSize = plainSize + m_padCount + m_storedName.size() + 44;
+}
+
+int CEncryptFile::SetPassword(const char16_t* password, int keySize, int blockSize) {
+  DerivePasswordKeys(password, m_kek, m_check);
+  m_keySize = keySize;
+  m_blockSize = blockSize;
+  m_keyReady = 1;
+  return 1;
+}
+
+int CEncryptFile::Open(const char16_t* path) {
+  FileHandle file = FileOpen(path, kAccessReadWrite, kShareRead, kOpenExisting);
+  if (!file) return 0;
+  Close();
+  m_hFile = file;
+  uint8_t header[kHeaderSize];
+  uint64_t size = 0;
+  if (!FileGetSize(file, &size) || !ReadAt(file, 0, kSeekBegin, header, kHeaderSize)) {
+    uint32_t error = LastErrorCode();
+    Close();
+    return Fail(error);
+  }
+  m_fileSize = size;
+  if (!ValidateHeader(header) || !ReadTrailer(header)) {
+    Close();
+    return Fail(kErrorInvalidData);
+  }
+  m_keySize = header[9];
+  m_blockSize = header[8];
+  m_padCount = header[10];
+  m_hasName = header[11] & kHasName;
+  m_hasCheck = (header[11] & kHasCheck) ? 1 : 0;
+  memcpy(m_encryptedKey, header + 12, 16);
+  m_dataSize = m_fileSize - m_padCount - Read16(header + 4);
+  SecureWipe(m_kek, sizeof m_kek);
+  m_keyReady = 0;
+  m_path = path;
+  m_opened = 1;
+  return 1;
+}
+
+// Beyond the format's own tests, the lengths must fit the file: the data region lies between
+// the header and the name, holds whole blocks, and its filler is shorter than one block.
+int CEncryptFile::ValidateHeader(const uint8_t header[kHeaderSize]) {
+  uint32_t overhead = Read16(header + 4), nameLength = Read16(header + 6);
+  int blockSize = header[8], keySize = header[9], padCount = header[10], flags = header[11];
+  if (memcmp(header, kMagic, 4) != 0 || !IsCipherSize(blockSize) || !IsCipherSize(keySize)) return 0;
+  if ((flags & 0xF8) != 0 || !(flags & kHasName)) return 0;
+  if (static_cast<int64_t>(nameLength) != int64_t(overhead) - ((flags & kHasCheck) ? 16 : 0) - 28) return 0;
+  if (m_fileSize < overhead) return 0;
+  uint64_t dataRegion = m_fileSize - overhead;
+  return dataRegion % blockSize == 0 && padCount < blockSize && static_cast<uint64_t>(padCount) <= dataRegion;
+}
+
+int CEncryptFile::ReadTrailer(const uint8_t header[kHeaderSize]) {
+  uint32_t overhead = Read16(header + 4), nameLength = Read16(header + 6);
+  if ((header[11] & kHasCheck) && !ReadAt(m_hFile, -16, kSeekEnd, m_check, 16)) return 0;
+  std::string stored(nameLength, '\0');
+  if (nameLength && !ReadAt(m_hFile, -static_cast<int64_t>(overhead - kHeaderSize), kSeekEnd, &stored[0], nameLength))
+    return 0;
+  m_storedName = stored;
+  NameFromAnsi(m_storedName, m_name);
+  return 1;
+}
+
+int CEncryptFile::CheckPassword(const char16_t* password) {
+  if (!m_opened) return 0;
+  uint8_t kek[16], check[16];
+  DerivePasswordKeys(password, kek, check);
+  int matches = memcmp(check, m_check, 16) == 0;
+  if (matches && !m_keyReady) {
+    memcpy(m_kek, kek, 16);
+    m_keyReady = 1;
+  }
+  SecureWipe(kek, sizeof kek);
+  return matches;
+}
+
+// Re-keys the container in place. When a write fails the old header and check value are put
+// back, so that the container keeps opening with the old password, and the write's error stays.
+int CEncryptFile::ChangePassword(const char16_t* oldPassword, const char16_t* newPassword) {
+  if (!m_hFile) return Fail(kErrorInvalidHandle);
+  if (!CheckPassword(oldPassword)) return 0;
+  uint8_t dataKey[16], oldKek[16], oldCheck[16], oldEncryptedKey[16];
+  memcpy(oldKek, m_kek, 16);
+  memcpy(oldCheck, m_check, 16);
+  memcpy(oldEncryptedKey, m_encryptedKey, 16);
+  DecryptKeyBlock(dataKey);
+  DerivePasswordKeys(newPassword, m_kek, m_check);
+  EncryptKeyBlock(dataKey);
+  SecureWipe(dataKey, sizeof dataKey);
+  int written = WriteHeader(m_hFile) && (!m_hasCheck || WriteCheckValue());
+  if (!written) {
+    uint32_t error = LastErrorCode();
+    memcpy(m_kek, oldKek, 16);
+    memcpy(m_check, oldCheck, 16);
+    memcpy(m_encryptedKey, oldEncryptedKey, 16);
+    WriteHeader(m_hFile);
+    if (m_hasCheck) WriteCheckValue();
+    SetLastErrorCode(error);
+  }
+  SecureWipe(oldKek, sizeof oldKek);
+  return written;
+}
+
+int CEncryptFile::WriteCheckValue() {
+  return FileSeek(m_hFile, -16, kSeekEnd) && FileWriteAll(m_hFile, m_check, 16);
+}
+
+int CEncryptFile::BeginData() {
+  // Only 16 bytes of data key are stored, so other key sizes cannot be served.
+  if (!m_hFile) return Fail(kErrorInvalidHandle);
+  if (m_keySize != 16) return Fail(kErrorNotSupported);
+  if (!m_keyReady) return Fail(kErrorInvalidPassword);
+  uint8_t dataKey[16];
+  if (m_opened) {
+    DecryptKeyBlock(dataKey);
+  } else {
+    FillRandom(dataKey, sizeof dataKey);
+    EncryptKeyBlock(dataKey);
+    if (!WriteHeader(m_hFile)) {
+      SecureWipe(dataKey, sizeof dataKey);
+      return 0;
+    }
+  }
+  m_cipher.MakeKey(dataKey, m_keySize, m_blockSize, m_opened != 0);
+  SecureWipe(dataKey, sizeof dataKey);
+  return FileSeek(m_hFile, kHeaderSize, kSeekBegin);
+}
+
+int CEncryptFile::WriteHeader(FileHandle file) {
+  uint8_t header[kHeaderSize];
+  uint32_t nameLength = static_cast<uint32_t>(m_storedName.size());
+  memcpy(header, kMagic, 4);
+  Write16(header + 4, nameLength + kHeaderSize + (m_hasCheck ? 16 : 0));
+  Write16(header + 6, nameLength);
+  header[8] = static_cast<uint8_t>(m_blockSize);
+  header[9] = static_cast<uint8_t>(m_keySize);
+  header[10] = static_cast<uint8_t>(m_padCount);
+  header[11] = static_cast<uint8_t>(kFlag4 | ((m_hasCheck & 1) ? kHasCheck : 0) | ((m_hasName & 1) ? kHasName : 0));
+  memcpy(header + 12, m_encryptedKey, 16);
+  return FileSeek(file, 0, kSeekBegin) && FileWriteAll(file, header, kHeaderSize);
+}
+
+void CEncryptFile::EncryptKeyBlock(const uint8_t dataKey[16]) {
+  CRijndael cipher;
+  cipher.MakeKey(m_kek, 16, 16, false);
+  cipher.EncryptBlock(dataKey, m_encryptedKey);
+  cipher.Reset();
+}
+
+void CEncryptFile::DecryptKeyBlock(uint8_t dataKey[16]) {
+  CRijndael cipher;
+  cipher.MakeKey(m_kek, 16, 16, true);
+  cipher.DecryptBlock(m_encryptedKey, dataKey);
+  cipher.Reset();
+}
+
+uint32_t CEncryptFile::WriteData(uint8_t* buffer, uint32_t count) {
+  if (count == 0) return 0;
+  uint32_t block = static_cast<uint32_t>(m_blockSize);
+  uint32_t whole = (count + block - 1) / block * block;
+  memset(buffer + count, 0, whole - count);
+  for (uint32_t offset = 0; offset < whole; offset += block) m_cipher.EncryptBlock(buffer + offset, buffer + offset);
+  return FileWriteAll(m_hFile, buffer, whole) ? whole : 0;
+}
+
+// A read that ends inside a block, or finds nothing, means the container is shorter than its
+// header says (it changed since Open): that is invalid data, never a partial block deciphered.
+uint32_t CEncryptFile::ReadData(uint8_t* buffer, uint32_t count) {
+  uint32_t block = static_cast<uint32_t>(m_blockSize);
+  if (count % block != 0) return Fail(kErrorInvalidParameter);
+  uint32_t done = 0;
+  if (!FileRead(m_hFile, buffer, count, &done)) return 0;
+  if (count > 0 && (done == 0 || done % block != 0)) return Fail(done == 0 ? kErrorHandleEof : kErrorInvalidData);
+  for (uint32_t offset = 0; offset < done; offset += block) m_cipher.DecryptBlock(buffer + offset, buffer + offset);
+  return done;
+}
+
+int CEncryptFile::WriteTrailer() {
+  if (m_hasName && !m_storedName.empty() &&
+      !FileWriteAll(m_hFile, m_storedName.data(), static_cast<uint32_t>(m_storedName.size())))
+    return 0;
+  return !m_hasCheck || FileWriteAll(m_hFile, m_check, 16);
+}
+
+void CEncryptFile::Close() {
+  if (m_hFile) FileClose(m_hFile);
+  m_hFile = nullptr;
+}
+
+const char16_t* CEncryptFile::GetFileName() const {
+  size_t cut = m_path.rfind(kPathSeparator);
+  return m_path.c_str() + (cut == std::u16string::npos ? 0 : cut + 1);
+}

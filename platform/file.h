@@ -1,0 +1,37 @@
+#pragma once
+// Files with Windows' access, sharing and creation-disposition rules and 64-bit positions.
+// Every operation returns nonzero on success and 0 on failure, leaving the last-error code.
+#include <cstdint>
+
+namespace platform {
+
+using FileHandle = void*;  // null when closed
+
+enum FileAccess : uint32_t { kAccessRead = 1, kAccessWrite = 2, kAccessReadWrite = 3 };
+enum FileShare : uint32_t { kShareNone = 0, kShareRead = 1, kShareWrite = 2, kShareReadWrite = 3 };
+// Numbered as Windows numbers them.
+enum CreationDisposition : uint32_t {
+  kCreateNew = 1,
+  kCreateAlways = 2,
+  kOpenExisting = 3,
+  kOpenAlways = 4,
+  kTruncateExisting = 5,
+};
+enum SeekOrigin : uint32_t { kSeekBegin = 0, kSeekCurrent = 1, kSeekEnd = 2 };
+
+// Returns null on failure. Opening a folder fails with access denied; so does write access to
+// a file whose read-only attribute (on POSIX: no write permission bit) is set.
+FileHandle FileOpen(const char16_t* path, uint32_t access, uint32_t share, CreationDisposition disposition);
+void FileClose(FileHandle file);
+
+// *done receives the bytes transferred; a read at the end of the file succeeds with 0.
+int FileRead(FileHandle file, void* buffer, uint32_t count, uint32_t* done);
+int FileWrite(FileHandle file, const void* buffer, uint32_t count, uint32_t* done);
+// Writes all count bytes or fails; a short write that the system reports as success is
+// retried for the rest, so that a full disk surfaces as kErrorDiskFull.
+int FileWriteAll(FileHandle file, const void* buffer, uint32_t count);
+int FileSeek(FileHandle file, int64_t offset, SeekOrigin origin, uint64_t* newPosition = nullptr);
+int FileGetSize(FileHandle file, uint64_t* size);
+int FileSetEnd(FileHandle file);  // cuts or extends the file at the current position
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+// Small file-system helpers. Operations returning int give nonzero on success and 0 on
+// failure with the last-error code set.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+bool PathExists(const std::u16string& path);  // a file or a folder
+bool IsFolder(const std::u16string& path);
+int DeleteFileAt(const std::u16string& path);
+int CreateFolder(const std::u16string& path);
+int RemoveFolder(const std::u16string& path);  // an empty folder
+// The names (not paths) of the entries of a folder, without "." and "..".
+int ListFolder(const std::u16string& folder, std::vector<std::u16string>* names);
+int GetFileSizeAt(const std::u16string& path, uint64_t* size);
+// Sets or clears the read-only attribute (on POSIX: every write permission bit).
+int SetReadOnly(const std::u16string& path, bool readOnly);
+// An absolute path with "." and ".." resolved lexically, as the system resolves them.
+std::u16string FullPath(const std::u16string& path);
+// True when both paths name the same existing file (through links and aliases too).
+bool IsSameFile(const std::u16string& a, const std::u16string& b);
+std::u16string OwnExecutablePath();
+std::u16string TempFolder();
+
+}  // namespace platform

@@ -1,0 +1,135 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/posix/errors_posix.h"
+#include "platform/posix/share_locks.h"
+
+namespace platform {
+
+namespace {
+std::string Native(const std::u16string& path) { return Utf16ToUtf8(path); }
+}  // namespace
+
+bool PathExists(const std::u16string& path) {
+  struct stat info;
+  return stat(Native(path).c_str(), &info) == 0;
+}
+
+bool IsFolder(const std::u16string& path) {
+  struct stat info;
+  return stat(Native(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Like Windows, a file that is open (without delete sharing) cannot be deleted.
+int DeleteFileAt(const std::u16string& path) {
+  std::string name = Native(path);
+  if (IsFolder(path)) {
+    SetLastErrorCode(kErrorAccessDenied);
+    return 0;
+  }
+  int probe = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (probe >= 0) {
+    bool held = IsHeldOpen(probe);
+    close(probe);
+    if (held) {
+      SetLastErrorCode(kErrorSharingViolation);
+      return 0;
+    }
+  }
+  return unlink(name.c_str()) == 0 ? 1 : FailFromErrno();
+}
+
+int CreateFolder(const std::u16string& path) {
+  if (mkdir(Native(path).c_str(), 0777) == 0) return 1;
+  if (errno == EEXIST) {
+    SetLastErrorCode(kErrorAlreadyExists);
+    return 0;
+  }
+  return FailFromErrno();
+}
+
+int RemoveFolder(const std::u16string& path) {
+  return rmdir(Native(path).c_str()) == 0 ? 1 : FailFromErrno();
+}
+
+int ListFolder(const std::u16string& folder, std::vector<std::u16string>* names) {
+  DIR* dir = opendir(Native(folder).c_str());
+  if (!dir) return FailFromErrno();
+  names->clear();
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names->push_back(Utf8ToUtf16(name));
+  }
+  closedir(dir);
+  return 1;
+}
+
+int GetFileSizeAt(const std::u16string& path, uint64_t* size) {
+  struct stat info;
+  if (stat(Native(path).c_str(), &info) != 0) return FailFromErrno();
+  *size = static_cast<uint64_t>(info.st_size);
+  return 1;
+}
+
+int SetReadOnly(const std::u16string& path, bool readOnly) {
+  struct stat info;
+  std::string name = Native(path);
+  if (stat(name.c_str(), &info) != 0) return FailFromErrno();
+  mode_t mode = readOnly ? (info.st_mode & ~0222) : (info.st_mode | 0200);
+  return chmod(name.c_str(), mode & 07777) == 0 ? 1 : FailFromErrno();
+}
+
+std::u16string FullPath(const std::u16string& path) {
+  std::u16string absolute = path;
+  if (path.empty() || path[0] != u'/') {
+    char* cwd = getcwd(nullptr, 0);
+    absolute = JoinPath(Utf8ToUtf16(cwd ? cwd : "/"), path);
+    free(cwd);
+  }
+  std::vector<std::u16string> parts;
+  size_t start = 1;
+  while (start <= absolute.size()) {
+    size_t end = absolute.find(u'/', start);
+    if (end == std::u16string::npos) end = absolute.size();
+    std::u16string part = absolute.substr(start, end - start);
+    if (part == u"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != u".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::u16string result;
+  for (const auto& part : parts) result += u'/' + part;
+  return result.empty() ? u"/" : result;
+}
+
+bool IsSameFile(const std::u16string& a, const std::u16string& b) {
+  struct stat first, second;
+  if (stat(Native(a).c_str(), &first) != 0 || stat(Native(b).c_str(), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::u16string OwnExecutablePath() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return std::u16string();
+  return Utf8ToUtf16(std::string(buffer, static_cast<size_t>(n)));
+}
+
+std::u16string TempFolder() {
+  const char* folder = getenv("TMPDIR");
+  return Utf8ToUtf16(folder && *folder ? folder : "/tmp");
+}
+
+}  // namespace platform

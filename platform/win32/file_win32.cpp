@@ -1,0 +1,55 @@
+#include <windows.h>
+
+#include "platform/errors.h"
+#include "platform/file.h"
+
+namespace platform {
+
+namespace {
+HANDLE Native(FileHandle file) { return static_cast<HANDLE>(file); }
+const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+}  // namespace
+
+FileHandle FileOpen(const char16_t* path, uint32_t access, uint32_t share, CreationDisposition disposition) {
+  DWORD desired = ((access & kAccessRead) ? GENERIC_READ : 0) | ((access & kAccessWrite) ? GENERIC_WRITE : 0);
+  DWORD sharing = ((share & kShareRead) ? FILE_SHARE_READ : 0) | ((share & kShareWrite) ? FILE_SHARE_WRITE : 0);
+  HANDLE handle = CreateFileW(Wide(path), desired, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+void FileClose(FileHandle file) {
+  if (file) CloseHandle(Native(file));
+}
+
+int FileRead(FileHandle file, void* buffer, uint32_t count, uint32_t* done) {
+  DWORD read = 0;
+  BOOL ok = ReadFile(Native(file), buffer, count, &read, nullptr);
+  *done = read;
+  return ok ? 1 : 0;
+}
+
+int FileWrite(FileHandle file, const void* buffer, uint32_t count, uint32_t* done) {
+  DWORD written = 0;
+  BOOL ok = WriteFile(Native(file), buffer, count, &written, nullptr);
+  *done = written;
+  return ok ? 1 : 0;
+}
+
+int FileSeek(FileHandle file, int64_t offset, SeekOrigin origin, uint64_t* newPosition) {
+  LARGE_INTEGER distance, position;
+  distance.QuadPart = offset;
+  if (!SetFilePointerEx(Native(file), distance, &position, origin)) return 0;
+  if (newPosition) *newPosition = static_cast<uint64_t>(position.QuadPart);
+  return 1;
+}
+
+int FileGetSize(FileHandle file, uint64_t* size) {
+  LARGE_INTEGER value;
+  if (!GetFileSizeEx(Native(file), &value)) return 0;
+  *size = static_cast<uint64_t>(value.QuadPart);
+  return 1;
+}
+
+int FileSetEnd(FileHandle file) { return SetEndOfFile(Native(file)) ? 1 : 0; }
+
+}  // namespace platform
