@@ -1,0 +1,35 @@
+#pragma once
+// What the batch driver asks of the window or terminal that shows a batch. The Windows progress
+// dialog answers with real message boxes and dialogs, zlv on the terminal.
+#include <string>
+
+#include "batch/progress_figures.h"
+
+class CEncryptFile;
+
+enum class MessageButtons { kOk, kYesNoCancel };
+
+// Answers carry the system's button ids.
+constexpr int kAnswerOk = 1;
+constexpr int kAnswerCancel = 2;
+constexpr int kAnswerYes = 6;
+constexpr int kAnswerNo = 7;
+constexpr int kAnswerSkip = 1028;  // the container password prompt's Skip
+
+class CBatchFrontEnd {
+ public:
+  virtual ~CBatchFrontEnd() = default;
+  // A message about one file; returns the answer (kAnswerOk for an OK-only box).
+  virtual int ShowMessage(const std::u16string& text, const std::u16string& title, MessageButtons buttons) = 0;
+  // Asks for the password of an opened container that the batch password does not open.
+  // Returns kAnswerOk, kAnswerCancel or kAnswerSkip; *password gets what was typed in every case.
+  virtual int AskFilePassword(CEncryptFile& container, std::u16string* password) = 0;
+  virtual void SetTitle(const std::u16string& title) = 0;
+  virtual void ShowProgress(const ProgressDisplay& display) = 0;
+  // The clock stops while the driver collects a file and asks questions; the front end stops
+  // and restarts whatever polls the driver (the dialog's timer) with it.
+  virtual void PauseClock() = 0;
+  virtual void ResumeClock() = 0;
+  // The batch is over: the front end closes (the dialog posts WM_QUIT).
+  virtual void EndBatch() = 0;
+};
