@@ -11,10 +11,12 @@ struct ProgressDisplay {
   std::u16string remainingText;
 };
 
-// done of total in percent; a total of zero shows as 100 when nothing is left to do.
+// done of total in percent. Nothing left to do (a total of zero, or done at or past the total)
+// shows as 100, so the figure never runs past the bar.
 int Percent(uint64_t done, uint64_t total);
 std::u16string FormatDuration(uint32_t seconds);
-// Milliseconds still needed at the rate so far (bytes per millisecond), 32-bit as the clock is.
+// Milliseconds still needed at the rate so far (bytes per millisecond), 32-bit as the clock is;
+// 0 before anything measurable was done and once nothing is left.
 uint32_t RemainingMilliseconds(uint64_t allDone, uint64_t totalBytes, uint32_t elapsed);
 
 // Ticks are the system's 32-bit millisecond count; a wrap between two readings is harmless.

@@ -1,0 +1,14 @@
+#pragma once
+// Naming of a batch's outputs.
+#include <string>
+
+// The first of "folder<sep>stem(n)ext", n = 1, 2, 3, ..., at which nothing exists. The name is
+// split at its last '.' (the extension keeps the dot; a name without a dot has none). A path
+// without a separator gives the empty string.
+std::u16string MakeUniqueName(const std::u16string& path);
+
+// The name a decrypted file gets in the output folder. The stored name comes from the container
+// and may hold anything: it is reduced to one plain name that cannot leave the folder or name a
+// device, the same on every platform. When nothing usable remains, the container's own file name
+// without ".zlv" is used, and when that is unusable too, "output".
+std::u16string SafeOutputName(const std::u16string& storedName, const std::u16string& containerFileName);
