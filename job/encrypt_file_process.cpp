@@ -1,0 +1,117 @@
+#include "job/encrypt_file_process.h"
+
+#include <algorithm>
+#include <new>
+
+#include "crypto/password_keys.h"
+#include "platform/errors.h"
+#include "platform/path.h"
+
+using namespace platform;
+
+namespace {
+
+// WriteData zeroes and enciphers the filler of the last block in place, past the data read.
+constexpr int32_t kBufferSlack = 32;
+
+int Fail(uint32_t code) {
+  SetLastErrorCode(code);
+  return 0;
+}
+
+}  // namespace
+
+CEncryptFileProcess::CEncryptFileProcess(uint32_t encrypt)
+    : m_done(0), m_total(0), m_running(0), m_encrypt(encrypt),
+      m_buffer(new (std::nothrow) uint8_t[kTransferBufferSize + kBufferSlack]),
+      m_bufferSize(kTransferBufferSize), m_lastError(0) {}
+
+CEncryptFileProcess::~CEncryptFileProcess() {
+  Stop();
+  if (m_buffer) SecureWipe(m_buffer, kTransferBufferSize + kBufferSlack);  // it held plain data
+  delete[] m_buffer;
+  CloseFiles();
+}
+
+int32_t CEncryptFileProcess::Create() {
+  if (!m_buffer) return Fail(kErrorNotEnoughMemory);
+  if (!OpenFiles() || !CThread::Create()) {
+    uint32_t error = LastErrorCode();
+    CloseFiles();
+    return Fail(error);
+  }
+  return 1;
+}
+
+int CEncryptFileProcess::OpenFiles() {
+  if (m_encrypt) {
+    uint64_t size = 0;
+    if (!m_plainFile.Open(m_source.c_str(), kOpenExisting) || !FileGetSize(m_plainFile.m_hFile, &size)) return 0;
+    std::u16string name = FileNamePart(m_plainFile.m_path);
+    if (!m_container.Create(m_destination.c_str(), name.c_str(), kCreateNew)) return 0;
+    m_container.SetDataSize(size);
+  } else {
+    if (!m_container.Open(m_source.c_str()) || !m_plainFile.Open(m_destination.c_str(), kCreateNew)) return 0;
+  }
+  m_done = 0;
+  m_total = static_cast<uint64_t>(m_container.m_padCount) + m_container.m_dataSize;
+  m_lastError = 0;  // a new file starts without the failure of the one before
+  return 1;
+}
+
+// The error code is stored before the running flag is cleared: a reader that sees 0 there finds
+// either m_done equal to m_total or a nonzero m_lastError.
+void CEncryptFileProcess::Run() {
+  m_running = 1;
+  int result = m_encrypt ? DoEncrypt() : DoDecrypt();
+  if (!result) m_lastError = LastErrorCode();
+  m_running = 0;
+}
+
+// Reads no more than the plain bytes the header was made for, so that a source that grew since
+// Create still gives a data region of the promised size; one that shrank fails.
+int CEncryptFileProcess::DoEncrypt() {
+  if (!m_container.BeginData()) return 0;
+  uint64_t plainLeft = m_container.m_dataSize;
+  while (m_done < m_total) {
+    uint32_t wanted = static_cast<uint32_t>(std::min<uint64_t>(plainLeft, m_bufferSize));
+    uint32_t read = 0;
+    if (!FileRead(m_plainFile.m_hFile, m_buffer, wanted, &read)) return 0;
+    if (read != wanted) return Fail(kErrorHandleEof);
+    uint32_t written = m_container.WriteData(m_buffer, read);
+    if (written == 0) return 0;
+    if (!CheckCommand()) return Fail(kErrorCancelled);
+    m_done += written;
+    plainLeft -= read;
+  }
+  return m_container.WriteTrailer();
+}
+
+// Reads exactly the data region, in chunks of whole cipher blocks, and never the trailer.
+int CEncryptFileProcess::DoDecrypt() {
+  if (!m_container.BeginData()) return 0;
+  uint32_t chunkLimit = static_cast<uint32_t>(m_bufferSize - m_bufferSize % m_container.m_blockSize);
+  uint64_t remaining = m_total;
+  while (remaining != 0) {
+    uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(remaining, chunkLimit));
+    uint32_t read = m_container.ReadData(m_buffer, chunk);
+    if (read == 0) return 0;
+    if (!FileWriteAll(m_plainFile.m_hFile, m_buffer, read)) return 0;
+    m_done += read;
+    remaining = m_total - m_done;
+    if (!CheckCommand()) return Fail(kErrorCancelled);
+  }
+  return CutFiller();
+}
+
+int CEncryptFileProcess::CutFiller() {
+  return FileSeek(m_plainFile.m_hFile, -static_cast<int64_t>(m_container.m_padCount), kSeekEnd) &&
+         FileSetEnd(m_plainFile.m_hFile);
+}
+
+void CEncryptFileProcess::CloseFiles() {
+  m_container.Close();
+  m_plainFile.Close();
+}
+
+std::u16string CEncryptFileProcess::GetDestination() const { return m_destination; }

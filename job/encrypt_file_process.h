@@ -1,0 +1,53 @@
+#pragma once
+// CEncryptFileProcess turns one plain file into a container, or one container back into its
+// plain file, on the worker thread of CThread, one 20480-byte buffer at a time.
+//
+// Per file: set m_encrypt, m_source, m_destination; Create (opens both files, makes the
+// worker); key m_container (SetPassword to encrypt, CheckPassword to decrypt); Start. While
+// m_running is 1, m_done against m_total is the progress. Once m_running is 0, the file is done
+// when m_done equals m_total, and the run failed when m_lastError is nonzero (112: disk full).
+// Then Stop, CloseFiles, and on failure or cancel delete GetDestination().
+//
+// m_done, m_running and m_lastError are written by the worker and read by the owner's thread
+// without a lock: m_lastError and the final m_done are written before m_running is cleared.
+// The files and the buffer belong to the worker between Start and the end of Run only.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "crypto/encrypt_file.h"
+#include "job/large_file.h"
+#include "job/thread.h"
+
+constexpr int32_t kTransferBufferSize = 20480;
+
+class CEncryptFileProcess : public CThread {
+ public:
+  explicit CEncryptFileProcess(uint32_t encrypt);
+  ~CEncryptFileProcess() override;
+
+  // 1 when both files are open, the counters set and the worker made; otherwise 0 with both
+  // files closed and the system's error left for the caller.
+  int32_t Create() override;
+  void Run() override;
+  void CloseFiles();
+  std::u16string GetDestination() const;
+
+  std::atomic<uint64_t> m_done;   // bytes of the data region processed in this run
+  uint64_t m_total;               // bytes of the data region: plain size plus filler
+  std::atomic<uint32_t> m_running;
+  CEncryptFile m_container;
+  CLargeFile m_plainFile;
+  std::u16string m_source;        // encrypting: the plain file; decrypting: the container
+  std::u16string m_destination;   // encrypting: the new container; decrypting: the new plain file
+  uint32_t m_encrypt;
+  uint8_t* m_buffer;
+  int32_t m_bufferSize;
+  std::atomic<uint32_t> m_lastError;  // 0, or the error code of the last failed or stopped run
+
+ private:
+  int OpenFiles();
+  int DoEncrypt();
+  int DoDecrypt();
+  int CutFiller();
+};
