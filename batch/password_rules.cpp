@@ -1,0 +1,64 @@
+#include "batch/password_rules.h"
+
+#include "crypto/encrypt_file.h"
+#include "crypto/password_keys.h"
+
+namespace {
+
+constexpr char16_t kPasswordEmpty[] = u"密码不能为空";
+constexpr char16_t kPasswordsDiffer[] = u"两次密码不相同，请重新输入";
+constexpr char16_t kPasswordWrong[] = u"密码错误，请重新输入";
+constexpr char16_t kOldPasswordEmpty[] = u"原密码不能为空";
+constexpr char16_t kConfirmationEmpty[] = u"确认密码不能为空";
+constexpr char16_t kNewPasswordsDiffer[] = u"两次密码不一样";
+
+PasswordVerdict Accept() {
+  PasswordVerdict verdict;
+  verdict.accepted = true;
+  return verdict;
+}
+
+PasswordVerdict Refuse(const char16_t* text, const std::u16string& title, MessageIcon icon) {
+  PasswordVerdict verdict;
+  verdict.text = text;
+  verdict.title = title;
+  verdict.icon = icon;
+  return verdict;
+}
+
+}  // namespace
+
+PasswordVerdict CheckNewPassword(const std::u16string& password, const std::u16string& confirmation,
+                                 const std::u16string& programName) {
+  if (password.empty() || confirmation.empty()) return Refuse(kPasswordEmpty, u"", MessageIcon::kWarning);
+  if (password != confirmation) return Refuse(kPasswordsDiffer, programName, MessageIcon::kWarning);
+  return Accept();
+}
+
+PasswordVerdict CheckContainerPassword(const std::u16string& password, CEncryptFile& container,
+                                       const std::u16string& caption) {
+  if (password.empty()) return Refuse(kPasswordEmpty, caption, MessageIcon::kWarning);
+  if (!container.CheckPassword(password.c_str())) return Refuse(kPasswordWrong, caption, MessageIcon::kWarning);
+  return Accept();
+}
+
+PasswordVerdict CheckPasswordChange(const std::u16string& oldPassword, const std::u16string& newPassword,
+                                    const std::u16string& confirmation, const std::u16string& containerPath,
+                                    const std::u16string& programName) {
+  if (oldPassword.empty()) return Refuse(kOldPasswordEmpty, programName, MessageIcon::kNone);
+  if (newPassword.empty()) return Refuse(kPasswordEmpty, programName, MessageIcon::kNone);
+  if (confirmation.empty()) return Refuse(kConfirmationEmpty, programName, MessageIcon::kNone);
+  if (newPassword != confirmation) return Refuse(kNewPasswordsDiffer, programName, MessageIcon::kNone);
+  CEncryptFile container;
+  if (!container.Open(containerPath.c_str())) return Accept();
+  bool matches = container.CheckPassword(oldPassword.c_str()) != 0;
+  std::u16string fileName = container.GetFileName();
+  container.Close();
+  if (!matches) return Refuse(kPasswordWrong, fileName, MessageIcon::kNone);
+  return Accept();
+}
+
+void WipePassword(std::u16string* text) {
+  SecureWipe(&(*text)[0], text->size() * sizeof(char16_t));
+  text->clear();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// What the password dialogs decide when the user presses OK: accept, or which message to show
+// (text, title, icon) while the dialog stays open. The windows only show the verdict.
+#include <string>
+
+class CEncryptFile;
+
+enum class MessageIcon { kNone, kWarning };
+
+struct PasswordVerdict {
+  bool accepted = false;
+  std::u16string text;  // the message when not accepted
+  std::u16string title;
+  MessageIcon icon = MessageIcon::kNone;
+};
+
+// A new password typed twice (the set-password dialog).
+PasswordVerdict CheckNewPassword(const std::u16string& password, const std::u16string& confirmation,
+                                 const std::u16string& programName);
+// The password of one opened container (the per-container dialog, titled caption).
+PasswordVerdict CheckContainerPassword(const std::u16string& password, CEncryptFile& container,
+                                       const std::u16string& caption);
+// Old and new password of the container at containerPath (the change-password dialog). A
+// container that cannot be opened accepts any old password: the command reports it later.
+PasswordVerdict CheckPasswordChange(const std::u16string& oldPassword, const std::u16string& newPassword,
+                                    const std::u16string& confirmation, const std::u16string& containerPath,
+                                    const std::u16string& programName);
+
+// Overwrites a password string's characters before it is emptied.
+void WipePassword(std::u16string* text);

@@ -1,0 +1,31 @@
+#pragma once
+// CDialogPwdCheck asks for the password of one opened container and accepts only a password
+// that opens it. DoModal returns IDOK, IDCANCEL (取消, Esc, the close box) or IDC_SKIP (跳过).
+#include <string>
+
+#include "app/win32/dialog.h"
+
+class CEncryptFile;
+
+class CDialogPwdCheck : public CDialog {
+ public:
+  // container stays open and owned by the caller while the dialog runs.
+  CDialogPwdCheck(HWND parent, const std::u16string& caption, CEncryptFile* container);
+  ~CDialogPwdCheck() override;
+  INT_PTR DoModal() override;
+
+  std::u16string caption;
+  CEncryptFile* container;
+  std::u16string password;
+  std::u16string fileName;
+  int skipped = 0;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  bool OnCommand(int id, int code, HWND control) override;
+
+ private:
+  void DoDataExchange(bool save);
+  void OnSkip();
+};

@@ -1,0 +1,23 @@
+#pragma once
+// CDialogPwdSet asks for a new password twice. After IDOK the caller reads password; the
+// journal beside the program, when it exists, records that a password was set.
+#include <string>
+
+#include "app/win32/dialog.h"
+
+class CDialogPwdSet : public CDialog {
+ public:
+  CDialogPwdSet(HWND parent, const std::u16string& caption);
+  ~CDialogPwdSet() override;
+
+  std::u16string caption;
+  std::u16string password;
+  std::u16string confirmation;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void DoDataExchange(bool save);
+};
