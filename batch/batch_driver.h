@@ -23,6 +23,10 @@ enum class TickResult {
 class CBatchDriver {
  public:
   explicit CBatchDriver(CBatchFrontEnd* frontEnd);
+  // A job still under way when the driver goes is stopped and its output deleted.
+  ~CBatchDriver();
+  CBatchDriver(const CBatchDriver&) = delete;
+  CBatchDriver& operator=(const CBatchDriver&) = delete;
 
   // Starts the batch: totals, clock, first file. Nonzero when a first job runs; otherwise
   // EndBatch has been called.
@@ -34,6 +38,7 @@ class CBatchDriver {
   // Stops the current job and deletes its output, even a complete one.
   void Cancel();
   bool IsPaused() const { return m_paused; }
+  bool IsEnded() const { return m_ended; }
 
   const CZelvorArgs* args = nullptr;
   size_t nextFile = 0;  // index into args->files
@@ -44,7 +49,29 @@ class CBatchDriver {
   CEncryptFileProcess job{1};
 
  private:
+  enum class FileStep { kPrepared, kNextFile, kEndBatch };
+
+  FileStep PrepareFile(const std::u16string& source);
+  FileStep DecideOutputPath(const std::u16string& source, std::u16string* output, std::u16string* filePassword);
+  FileStep ContainerOutputPath(const std::u16string& source, std::u16string* output, std::u16string* filePassword);
+  int AskContainerPassword(CEncryptFile& container, std::u16string* password);
+  FileStep SettleExistingOutput(const std::u16string& source, std::u16string* output);
+  FileStep CreateJob(const std::u16string& source, const std::u16string& output, const std::u16string& filePassword);
+
+  TickResult ShowRunning();
+  TickResult CollectFinishedFile();
+  TickResult WaitOrReportStall();
+  TickResult FailCurrentFile(uint32_t errorCode);
+  uint64_t FinishedFileSize();
+  void DiscardCurrentOutput();
+  void EndBatch();
+  void PauseClock();
+  void ResumeClock();
+  void ShowFigures(int filePercent);
+
   CBatchFrontEnd* m_frontEnd;
   CProgressClock m_clock;
   bool m_paused = false;
+  bool m_jobPrepared = false;  // a job was prepared and its file is not collected yet
+  bool m_ended = false;
 };

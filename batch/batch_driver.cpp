@@ -1,0 +1,272 @@
+#include "batch/batch_driver.h"
+
+#include "batch/batch_messages.h"
+#include "batch/output_names.h"
+#include "crypto/password_keys.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+
+using namespace platform;
+
+namespace {
+
+void WipeString(std::u16string* text) {
+  if (!text->empty()) SecureWipe(&(*text)[0], text->size() * sizeof(char16_t));
+  text->clear();
+}
+
+const char16_t* FailureText(uint32_t errorCode) {
+  if (errorCode == kErrorDiskFull) return kDiskFull;
+  // A run that ended before its total: the job records the end of the file, and a run that
+  // stopped short without any code is the same case.
+  if (errorCode == kErrorHandleEof || errorCode == kErrorSuccess) return kReadIncomplete;
+  return kDiskWriteError;
+}
+
+}  // namespace
+
+CBatchDriver::CBatchDriver(CBatchFrontEnd* frontEnd) : m_frontEnd(frontEnd) {}
+
+CBatchDriver::~CBatchDriver() {
+  if (m_jobPrepared) DiscardCurrentOutput();
+}
+
+int CBatchDriver::Begin(const CZelvorArgs* request) {
+  args = request;
+  totalBytes = args->TotalSize();
+  doneBefore = 0;
+  fileDone = 0;
+  fileTotal = 0;
+  nextFile = 0;
+  m_paused = false;
+  m_ended = false;
+  m_clock.Start(TickCount());
+  if (!StartNextFile()) {
+    EndBatch();
+    return 0;
+  }
+  job.Start();
+  return 1;
+}
+
+int CBatchDriver::StartNextFile() {
+  while (nextFile < args->files.size()) {
+    std::u16string source = args->files[nextFile++];
+    FileStep step = PrepareFile(source);
+    if (step == FileStep::kPrepared) return 1;
+    if (step == FileStep::kEndBatch) return 0;
+  }
+  return 0;
+}
+
+// One file up to a keyed job, or a reason to pass over it or end the batch.
+CBatchDriver::FileStep CBatchDriver::PrepareFile(const std::u16string& source) {
+  std::u16string output, filePassword;
+  FileStep step = DecideOutputPath(source, &output, &filePassword);
+  if (step == FileStep::kPrepared) {
+    CLargeFile plainFile;  // every source is opened for writing: a read-only one fails here
+    if (!plainFile.Open(source.c_str(), kOpenExisting)) {
+      m_frontEnd->ShowMessage(kCannotReadSource, source, MessageButtons::kOk);
+      step = FileStep::kNextFile;
+    }
+  }
+  if (step == FileStep::kPrepared) step = SettleExistingOutput(source, &output);
+  if (step == FileStep::kPrepared) step = CreateJob(source, output, filePassword);
+  WipeString(&filePassword);
+  return step;
+}
+
+CBatchDriver::FileStep CBatchDriver::DecideOutputPath(const std::u16string& source, std::u16string* output,
+                                                      std::u16string* filePassword) {
+  if (args->encrypt) {
+    *output = JoinPath(args->outputFolder, FileNamePart(source) + u".zlv");
+    return FileStep::kPrepared;
+  }
+  return ContainerOutputPath(source, output, filePassword);
+}
+
+// A source that does not open as a container has no output path; the job's Create reports it.
+CBatchDriver::FileStep CBatchDriver::ContainerOutputPath(const std::u16string& source, std::u16string* output,
+                                                         std::u16string* filePassword) {
+  CEncryptFile container;
+  if (!container.Open(source.c_str())) return FileStep::kPrepared;
+  if (!container.CheckPassword(args->password.c_str())) {
+    int answer = AskContainerPassword(container, filePassword);
+    if (answer == kAnswerSkip) {
+      doneBefore += container.m_fileSize;
+      return FileStep::kNextFile;
+    }
+    if (answer != kAnswerOk) return FileStep::kEndBatch;
+  }
+  *output = JoinPath(args->outputFolder, SafeOutputName(container.m_name, FileNamePart(source)));
+  return FileStep::kPrepared;
+}
+
+// OK is taken only with a password that opens the container: a front end that cannot ask again
+// answers Skip or Cancel. Any answer but OK and Skip ends the batch, as Cancel does.
+int CBatchDriver::AskContainerPassword(CEncryptFile& container, std::u16string* password) {
+  for (;;) {
+    WipeString(password);
+    int answer = m_frontEnd->AskFilePassword(container, password);
+    if (answer != kAnswerOk) return answer == kAnswerSkip ? kAnswerSkip : kAnswerCancel;
+    if (container.CheckPassword(password->c_str())) return kAnswerOk;
+  }
+}
+
+// An output that is the source itself (a container named like the file it holds, decrypted
+// into its own folder) is never offered for deletion: the output takes a new name instead.
+CBatchDriver::FileStep CBatchDriver::SettleExistingOutput(const std::u16string& source, std::u16string* output) {
+  if (output->empty() || !PathExists(*output)) return FileStep::kPrepared;
+  if (IsSameFile(*output, source)) {
+    *output = MakeUniqueName(*output);
+    return FileStep::kPrepared;
+  }
+  int answer = m_frontEnd->ShowMessage(kOutputExists, *output, MessageButtons::kYesNoCancel);
+  if (answer == kAnswerYes) {
+    if (DeleteFileAt(*output)) return FileStep::kPrepared;
+    m_frontEnd->ShowMessage(kCannotOverwrite, *output, MessageButtons::kOk);
+    return FileStep::kNextFile;
+  }
+  if (answer == kAnswerNo) {
+    *output = MakeUniqueName(*output);
+    return FileStep::kPrepared;
+  }
+  return FileStep::kEndBatch;
+}
+
+CBatchDriver::FileStep CBatchDriver::CreateJob(const std::u16string& source, const std::u16string& output,
+                                               const std::u16string& filePassword) {
+  job.m_encrypt = args->encrypt ? 1 : 0;
+  job.m_source = source;
+  job.m_destination = output;
+  if (!job.Create()) {
+    m_frontEnd->ShowMessage(kCannotPrepareJob, source, MessageButtons::kOk);
+    return FileStep::kNextFile;
+  }
+  m_frontEnd->SetTitle((args->encrypt ? kEncryptingTitle : kDecryptingTitle) + FileNamePart(source));
+  if (args->encrypt) {
+    job.m_container.SetPassword(args->password.c_str(), 16, 16);
+  } else if (!job.m_container.CheckPassword(args->password.c_str())) {
+    job.m_container.CheckPassword(filePassword.c_str());
+  }
+  fileDone = 0;
+  fileTotal = job.m_total;
+  m_jobPrepared = true;
+  return FileStep::kPrepared;
+}
+
+// The worker writes the error code and the final count before it clears m_running. A failure
+// is tested before completion: a run can fail after its last byte (the trailer of a container,
+// the cut of a plain file's filler), and such an output is not finished.
+TickResult CBatchDriver::OnTick() {
+  if (m_ended) return TickResult::kEnded;
+  if (!m_jobPrepared || m_paused) return TickResult::kWaiting;
+  if (job.m_running) return ShowRunning();
+  if (job.m_lastError != 0) return FailCurrentFile(job.m_lastError);
+  if (job.m_done == job.m_total) return CollectFinishedFile();
+  return WaitOrReportStall();
+}
+
+TickResult CBatchDriver::ShowRunning() {
+  fileDone = job.m_done;
+  ShowFigures(0);
+  return TickResult::kRunning;
+}
+
+// Neither running, failed nor finished: the worker has taken Start but not begun its run yet,
+// or the run ended short without a code. The worker takes a further command only inside the run
+// (at a check-point, m_running still 1) or after it (idle, m_running 0), which tells them apart.
+TickResult CBatchDriver::WaitOrReportStall() {
+  job.Pause();
+  if (job.m_running) {
+    job.Start();
+    return TickResult::kWaiting;
+  }
+  if (job.m_lastError != 0) return FailCurrentFile(job.m_lastError);
+  if (job.m_done == job.m_total) return CollectFinishedFile();
+  return FailCurrentFile(kErrorSuccess);
+}
+
+TickResult CBatchDriver::CollectFinishedFile() {
+  doneBefore += FinishedFileSize();
+  fileDone = 0;
+  ShowFigures(100);
+  job.Stop();
+  job.CloseFiles();
+  m_jobPrepared = false;
+  PauseClock();
+  if (!StartNextFile()) {
+    EndBatch();
+    return TickResult::kEnded;
+  }
+  ResumeClock();
+  job.Start();
+  return TickResult::kNextFile;
+}
+
+// The source's size, as the batch total counts it: the plain file, or the whole container.
+uint64_t CBatchDriver::FinishedFileSize() {
+  if (!job.m_encrypt) return job.m_container.m_fileSize;
+  uint64_t size = 0;
+  return FileGetSize(job.m_plainFile.m_hFile, &size) ? size : 0;
+}
+
+TickResult CBatchDriver::FailCurrentFile(uint32_t errorCode) {
+  PauseClock();
+  m_frontEnd->ShowMessage(FailureText(errorCode), kDiskErrorTitle, MessageButtons::kOk);
+  DiscardCurrentOutput();
+  EndBatch();
+  return TickResult::kFailed;
+}
+
+void CBatchDriver::Pause() {
+  if (m_paused || !m_jobPrepared || m_ended) return;
+  PauseClock();
+  job.Pause();
+  m_paused = true;
+}
+
+// Pause was taken either at a check-point, where the worker waits with m_running still 1, or by
+// an idle worker whose run had already ended. Only the first is started again; the finished
+// run is left for the next tick to collect and is never run a second time over its output.
+void CBatchDriver::Continue() {
+  if (!m_paused) return;
+  m_paused = false;
+  if (job.m_running) job.Start();
+  ResumeClock();
+}
+
+void CBatchDriver::Cancel() {
+  if (m_jobPrepared) DiscardCurrentOutput();
+  m_paused = false;
+  m_ended = true;
+}
+
+void CBatchDriver::DiscardCurrentOutput() {
+  job.Stop();
+  job.CloseFiles();
+  DeleteFileAt(job.GetDestination());
+  m_jobPrepared = false;
+}
+
+void CBatchDriver::EndBatch() {
+  m_ended = true;
+  m_frontEnd->EndBatch();
+}
+
+void CBatchDriver::PauseClock() {
+  m_clock.Pause(TickCount());
+  m_frontEnd->PauseClock();
+}
+
+void CBatchDriver::ResumeClock() {
+  m_clock.Resume(TickCount());
+  m_frontEnd->ResumeClock();
+}
+
+void CBatchDriver::ShowFigures(int filePercent) {
+  m_frontEnd->ShowProgress(
+      ComputeProgress(doneBefore, fileDone, fileTotal, totalBytes, m_clock.Elapsed(TickCount()), filePercent));
+}
