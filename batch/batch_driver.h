@@ -13,10 +13,11 @@
 #include "job/encrypt_file_process.h"
 
 enum class TickResult {
-  kWaiting,   // the job has not started working yet
+  kWaiting,   // paused, or the job has not started working yet
   kRunning,   // progress shown
   kNextFile,  // a file was collected and the next one started
-  kEnded,     // the batch is over (last file done, or the user ended it): EndBatch was called
+  kEnded,     // the batch is over: last file done or a question cancelled (EndBatch was
+              // called then), or Cancel
   kFailed,    // a job failed: the message was shown, the partial output deleted, EndBatch called
 };
 
@@ -33,9 +34,12 @@ class CBatchDriver {
   int Begin(const CZelvorArgs* request);
   int StartNextFile();
   TickResult OnTick();
+  // Pause holds the job at its next check-point and stops the clock; Continue goes on. A run
+  // that ended before the pause took is not run again: the next tick collects it.
   void Pause();
   void Continue();
-  // Stops the current job and deletes its output, even a complete one.
+  // Stops the current job and deletes its output, even a complete one; outputs of files
+  // finished earlier stay. The front end that called it closes itself (EndBatch is not called).
   void Cancel();
   bool IsPaused() const { return m_paused; }
   bool IsEnded() const { return m_ended; }

@@ -23,6 +23,8 @@ class CBatchFrontEnd {
   virtual int ShowMessage(const std::u16string& text, const std::u16string& title, MessageButtons buttons) = 0;
   // Asks for the password of an opened container that the batch password does not open.
   // Returns kAnswerOk, kAnswerCancel or kAnswerSkip; *password gets what was typed in every case.
+  // OK means the password opens the container: the driver asks again when it does not, so a
+  // front end that cannot ask again answers Skip or Cancel. Any other answer ends the batch.
   virtual int AskFilePassword(CEncryptFile& container, std::u16string* password) = 0;
   virtual void SetTitle(const std::u16string& title) = 0;
   virtual void ShowProgress(const ProgressDisplay& display) = 0;

@@ -13,6 +13,7 @@
 #include "crypto/encrypt_file.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "tests/batch/container_fixture.h"
 #include "tests/batch/scripted_front_end.h"
 #include "tests/batch/small_disk.h"
 #include "tests/test_support.h"
@@ -23,19 +24,6 @@ using namespace test_support;
 using platform::JoinPath;
 
 const std::u16string kBatchPassword = u"批量 password";
-
-// A container made directly, so that its stored name can be anything.
-bool MakeContainer(const std::u16string& path, const std::u16string& storedName, const std::string& plain,
-                   const std::u16string& password) {
-  CEncryptFile container;
-  if (!container.Create(path.c_str(), storedName.c_str(), platform::kCreateNew)) return false;
-  container.SetDataSize(plain.size());
-  container.SetPassword(password.c_str(), 16, 16);
-  std::vector<uint8_t> buffer(plain.begin(), plain.end());
-  buffer.resize(plain.size() + 32);
-  return container.BeginData() && (plain.empty() || container.WriteData(buffer.data(), uint32_t(plain.size()))) &&
-         container.WriteTrailer();
-}
 
 // The plain bytes a container holds; "<unreadable>" when it does not open with the password.
 std::string ContainerContents(const std::u16string& path, const std::u16string& password) {
@@ -170,7 +158,7 @@ TEST_F(BatchDriverTest, FilesThatCannotBeTaken) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.readOnly && RunningUnderWine()) {
-      std::printf("[  SKIPPED ] %s: the read-only attribute does not stop root under Wine\n", c.what);
+      std::printf("not run: %s (the read-only attribute does not stop root under Wine)\n", c.what);
       continue;
     }
     std::u16string folder = Folder(u"case" + platform::Utf8ToUtf16(std::to_string(index++)));
@@ -178,11 +166,11 @@ TEST_F(BatchDriverTest, FilesThatCannotBeTaken) {
     if (c.encrypt) {
       Plain(good, 5000, 4);
     } else {
-      ASSERT_TRUE(MakeContainer(good, u"good.avi", PatternBytes(5000, 4), kBatchPassword));
+      ASSERT_TRUE(MakeContainer(good, u"good.avi", PatternBytes(5000, 4), kBatchPassword.c_str()));
     }
     if (c.readOnly && c.encrypt) Plain(bad, 700, 5);
     if (c.readOnly && !c.encrypt) {
-      ASSERT_TRUE(MakeContainer(bad, u"bad.avi", "x", kBatchPassword));
+      ASSERT_TRUE(MakeContainer(bad, u"bad.avi", "x", kBatchPassword.c_str()));
     }
     if (c.message == kCannotPrepareJob) Plain(bad, 700, 5);
     if (c.readOnly) {
@@ -255,7 +243,7 @@ TEST_F(BatchDriverTest, CancelInTheFirstQuestionEndsTheBatch) {
       ASSERT_TRUE(WriteBytes(JoinPath(args.outputFolder, u"a.avi.zlv"), "old"));
     } else {
       ASSERT_TRUE(MakeContainer(a, u"a.avi", "a", u"other"));
-      ASSERT_TRUE(MakeContainer(b, u"b.avi", "b", kBatchPassword));
+      ASSERT_TRUE(MakeContainer(b, u"b.avi", "b", kBatchPassword.c_str()));
     }
     args.files = {a, b};
     CScriptedFrontEnd front;
@@ -280,7 +268,7 @@ TEST_F(BatchDriverTest, OutputNamingTheSourceNeverReplacesIt) {
   std::u16string home = Folder(u"home");
   Folder(u"home" + std::u16string(1, platform::kPathSeparator) + u"sub");
   std::u16string source = JoinPath(home, u"movie.zlv");
-  ASSERT_TRUE(MakeContainer(source, u"movie.zlv", PatternBytes(5000, 9), kBatchPassword));
+  ASSERT_TRUE(MakeContainer(source, u"movie.zlv", PatternBytes(5000, 9), kBatchPassword.c_str()));
   std::string sourceBytes = ReadBytes(source);
   const std::u16string sep(1, platform::kPathSeparator);
   std::vector<std::u16string> folders = {home, home + sep + u".", home + sep + u"sub" + sep + u".."};
@@ -319,7 +307,7 @@ TEST_F(BatchDriverTest, StoredNamesStayInTheOutputFolder) {
   int index = 0;
   for (const char16_t* name : stored) {
     std::u16string path = scratch.File(u"c" + platform::Utf8ToUtf16(std::to_string(index++)) + u".zlv");
-    ASSERT_TRUE(MakeContainer(path, name, "data", kBatchPassword));
+    ASSERT_TRUE(MakeContainer(path, name, "data", kBatchPassword.c_str()));
     request.files.push_back(path);
   }
   Run();
