@@ -51,6 +51,14 @@ std::vector<std::u16string> Listing(const std::u16string& folder) {
 
 void Nap() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
+// Polls the driver as the progress dialog's timer does, until the batch is over.
+void TickToEnd(CBatchDriver& batch, bool pollWithoutBreak = false) {
+  while (!batch.IsEnded()) {
+    batch.OnTick();
+    if (!pollWithoutBreak) Nap();
+  }
+}
+
 class BatchDriverTest : public ::testing::Test {
  protected:
   BatchDriverTest() {
@@ -70,13 +78,8 @@ class BatchDriverTest : public ::testing::Test {
   }
   std::u16string Out(const std::u16string& name) const { return JoinPath(request.outputFolder, name); }
 
-  // Polls the driver as the progress dialog's timer does, until the batch is over.
   void Run(bool pollWithoutBreak = false) {
-    if (!driver.Begin(&request)) return;
-    while (!driver.IsEnded()) {
-      driver.OnTick();
-      if (!pollWithoutBreak) Nap();
-    }
+    if (driver.Begin(&request)) TickToEnd(driver, pollWithoutBreak);
   }
   // Waits, without ticking, until the current job's run has ended by itself.
   void AwaitRunEnded() {
@@ -128,10 +131,7 @@ TEST_F(BatchDriverTest, CollidingNamesAndTheRoundTrip) {
   back.files = {Out(u"a.avi.zlv"), Out(u"a.avi(1).zlv"), Out(u"movie.zlv"), Out(u"movie.zlv")};
   decryptFrontEnd.answers = {kAnswerNo, kAnswerNo};
   ASSERT_EQ(decryptDriver.Begin(&back), 1);
-  while (!decryptDriver.IsEnded()) {
-    decryptDriver.OnTick();
-    Nap();
-  }
+  TickToEnd(decryptDriver);
   EXPECT_EQ(decryptFrontEnd.messages.size(), 2u);
   EXPECT_EQ(decryptFrontEnd.titles.back(), u"正在解密 movie.zlv");
   EXPECT_EQ(Listing(back.outputFolder), (std::vector<std::u16string>{u"a(1).avi", u"a.avi", u"movie", u"movie(1)"}));
@@ -183,12 +183,7 @@ TEST_F(BatchDriverTest, FilesThatCannotBeTaken) {
     args.files = {bad, good};
     CScriptedFrontEnd front;
     CBatchDriver batch(&front);
-    if (batch.Begin(&args)) {
-      while (!batch.IsEnded()) {
-        batch.OnTick();
-        Nap();
-      }
-    }
+    if (batch.Begin(&args)) TickToEnd(batch);
     EXPECT_EQ(front.messages, (std::vector<ShownMessage>{{c.message, bad, MessageButtons::kOk}}));
     EXPECT_TRUE(front.passwordPrompts.empty());
     EXPECT_EQ(Listing(args.outputFolder).size(), 1u);
@@ -286,10 +281,7 @@ TEST_F(BatchDriverTest, OutputNamingTheSourceNeverReplacesIt) {
     CScriptedFrontEnd front;
     CBatchDriver batch(&front);
     ASSERT_EQ(batch.Begin(&args), 1);
-    while (!batch.IsEnded()) {
-      batch.OnTick();
-      Nap();
-    }
+    TickToEnd(batch);
     EXPECT_TRUE(front.messages.empty());
     EXPECT_EQ(ReadBytes(source), sourceBytes);
     std::string number = std::to_string(i + 1);
@@ -343,10 +335,7 @@ TEST_F(BatchDriverTest, FullDiskEndsTheBatch) {
     CScriptedFrontEnd front;
     CBatchDriver batch(&front);
     ASSERT_EQ(batch.Begin(&args), 1);
-    while (!batch.IsEnded()) {
-      batch.OnTick();
-      Nap();
-    }
+    TickToEnd(batch);
     EXPECT_EQ(front.messages, (std::vector<ShownMessage>{{kDiskFull, kDiskErrorTitle, MessageButtons::kOk}}));
     EXPECT_EQ(front.titles, c.titles);
     EXPECT_EQ(front.ends, 1);
@@ -370,10 +359,7 @@ TEST_F(BatchDriverTest, RunThatStopsShortIsReported) {
   bool held = driver.job.m_running;
   bool cut = held && RunUnixShell("truncate -s 100 " + unixFolder + "/shrinks.avi");
   driver.Continue();
-  while (!driver.IsEnded()) {
-    driver.OnTick();
-    Nap();
-  }
+  TickToEnd(driver);
   DeleteTree(ProgramPathOf(unixFolder));
   if (!held) GTEST_SKIP() << "the whole file was read before the pause";
   ASSERT_TRUE(cut);
@@ -416,10 +402,7 @@ TEST_F(BatchDriverTest, ContinueAfterTheLastByteDoesNotRunTheJobAgain) {
   EXPECT_TRUE(driver.IsPaused());
   EXPECT_EQ(driver.OnTick(), TickResult::kWaiting);  // nothing moves while paused
   driver.Continue();
-  while (!driver.IsEnded()) {
-    driver.OnTick();
-    Nap();
-  }
+  TickToEnd(driver);
   EXPECT_TRUE(frontEnd.messages.empty());
   EXPECT_EQ(ContainerContents(Out(u"a.avi.zlv"), kBatchPassword), ReadBytes(request.files[0]));
   EXPECT_EQ(SizeOf(Out(u"a.avi.zlv")), 28u + 30000 + 0 + 5 + 16);
