@@ -1,0 +1,18 @@
+#pragma once
+// zlv info, zlv check and zlv passwd: one container after another, one result each. Each
+// returns the exit status: 0 when every container gave the result asked for, 1 otherwise,
+// 130 after Ctrl+C.
+#include <string>
+#include <vector>
+
+#include "cli/console.h"
+
+// The header's fields, the stored name and the plain size; no password needed.
+int RunInfo(const std::vector<std::u16string>& containers, bool quiet, CConsole& console);
+// Tests the password on each container and writes nothing.
+int RunCheck(const std::vector<std::u16string>& containers, const std::u16string& password, bool quiet,
+             CConsole& console);
+// Changes each container's password in place, reporting what the change-password command
+// writes into a row: "完成", "密码错误" or "打开失败".
+int RunPasswd(const std::vector<std::u16string>& containers, const std::u16string& oldPassword,
+              const std::u16string& newPassword, bool quiet, CConsole& console);

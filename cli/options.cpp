@@ -1,0 +1,153 @@
+#include "cli/options.h"
+
+#include "cli/texts.h"
+
+namespace {
+
+enum class Takes { kNothing, kValue };
+
+struct OptionSpec {
+  const char16_t* longName;  // without the dashes
+  char16_t shortName;        // 0 when there is none
+  Takes takes;
+};
+
+const OptionSpec kOptionSpecs[] = {
+    {u"output", u'o', Takes::kValue},       {u"password-file", 0, Takes::kValue},
+    {u"new-password-file", 0, Takes::kValue}, {u"codepage", 0, Takes::kValue},
+    {u"overwrite", 0, Takes::kNothing},     {u"keep-both", 0, Takes::kNothing},
+    {u"quiet", u'q', Takes::kNothing},      {u"help", u'h', Takes::kNothing},
+    {u"version", 0, Takes::kNothing},
+};
+
+const OptionSpec* FindLong(const std::u16string& name) {
+  for (const auto& spec : kOptionSpecs)
+    if (name == spec.longName) return &spec;
+  return nullptr;
+}
+
+const OptionSpec* FindShort(char16_t name) {
+  for (const auto& spec : kOptionSpecs)
+    if (spec.shortName != 0 && name == spec.shortName) return &spec;
+  return nullptr;
+}
+
+bool Fail(std::u16string* error, const char16_t* text, const std::u16string& detail = std::u16string()) {
+  *error = text + detail;
+  return false;
+}
+
+// A code page is a number from 1 to 65535, written in decimal digits only.
+bool ParseCodePage(const std::u16string& text, uint32_t* codePage) {
+  if (text.empty() || text.size() > 5) return false;
+  uint32_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    value = value * 10 + (c - u'0');
+  }
+  if (value == 0 || value > 65535) return false;
+  *codePage = value;
+  return true;
+}
+
+bool Apply(const OptionSpec& spec, const std::u16string& value, ZlvOptions* options, std::u16string* error) {
+  std::u16string name = spec.longName;
+  if (spec.takes == Takes::kValue && value.empty()) return Fail(error, texts::kMissingArgument, u"--" + name);
+  if (name == u"output") options->outputFolder = value;
+  else if (name == u"password-file") options->passwordFile = value;
+  else if (name == u"new-password-file") options->newPasswordFile = value;
+  else if (name == u"codepage" && !ParseCodePage(value, &options->codePage)) return Fail(error, texts::kBadCodePage, value);
+  else if (name == u"overwrite") options->overwrite = true;
+  else if (name == u"keep-both") options->keepBoth = true;
+  else if (name == u"quiet") options->quiet = true;
+  else if (name == u"help") options->help = true;
+  else if (name == u"version") options->version = true;
+  return true;
+}
+
+// "--name", "--name=value" or "--name value".
+bool ParseLong(const std::vector<std::u16string>& args, size_t* i, ZlvOptions* options, std::u16string* error) {
+  const std::u16string& arg = args[*i];
+  size_t equals = arg.find(u'=');
+  std::u16string name = arg.substr(2, equals == std::u16string::npos ? std::u16string::npos : equals - 2);
+  const OptionSpec* spec = FindLong(name);
+  if (!spec) return Fail(error, texts::kUnknownOption, arg.substr(0, equals));
+  if (spec->takes == Takes::kNothing) {
+    if (equals != std::u16string::npos) return Fail(error, texts::kUnexpectedArgument, u"--" + name);
+    return Apply(*spec, std::u16string(), options, error);
+  }
+  if (equals != std::u16string::npos) return Apply(*spec, arg.substr(equals + 1), options, error);
+  if (*i + 1 >= args.size()) return Fail(error, texts::kMissingArgument, u"--" + name);
+  return Apply(*spec, args[++*i], options, error);
+}
+
+// "-q", "-qh", "-o DIR", "-oDIR", "-qo DIR".
+bool ParseShort(const std::vector<std::u16string>& args, size_t* i, ZlvOptions* options, std::u16string* error) {
+  const std::u16string& arg = args[*i];
+  for (size_t k = 1; k < arg.size(); ++k) {
+    const OptionSpec* spec = FindShort(arg[k]);
+    if (!spec) return Fail(error, texts::kUnknownOption, std::u16string(u"-") + arg[k]);
+    if (spec->takes == Takes::kNothing) {
+      if (!Apply(*spec, std::u16string(), options, error)) return false;
+      continue;
+    }
+    if (k + 1 < arg.size()) return Apply(*spec, arg.substr(k + 1), options, error);
+    if (*i + 1 >= args.size()) return Fail(error, texts::kMissingArgument, std::u16string(u"-") + arg[k]);
+    return Apply(*spec, args[++*i], options, error);
+  }
+  return true;
+}
+
+bool ParseCommand(const std::u16string& word, ZlvCommand* command) {
+  static const struct { const char16_t* word; ZlvCommand command; } kCommands[] = {
+      {u"encrypt", ZlvCommand::kEncrypt}, {u"decrypt", ZlvCommand::kDecrypt}, {u"passwd", ZlvCommand::kPasswd},
+      {u"info", ZlvCommand::kInfo},       {u"check", ZlvCommand::kCheck},
+  };
+  for (const auto& entry : kCommands) {
+    if (word == entry.word) {
+      *command = entry.command;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Options that make no sense for the command are refused rather than ignored.
+bool CheckCombination(const ZlvOptions& options, std::u16string* error) {
+  bool batch = options.command == ZlvCommand::kEncrypt || options.command == ZlvCommand::kDecrypt;
+  if (options.overwrite && options.keepBoth) return Fail(error, texts::kBothAnswers);
+  if (!batch && !options.outputFolder.empty()) return Fail(error, texts::kOptionNotForCommand, u"--output");
+  if (!batch && options.overwrite) return Fail(error, texts::kOptionNotForCommand, u"--overwrite");
+  if (!batch && options.keepBoth) return Fail(error, texts::kOptionNotForCommand, u"--keep-both");
+  if (options.command != ZlvCommand::kPasswd && !options.newPasswordFile.empty())
+    return Fail(error, texts::kOptionNotForCommand, u"--new-password-file");
+  if (options.command == ZlvCommand::kInfo && !options.passwordFile.empty())
+    return Fail(error, texts::kOptionNotForCommand, u"--password-file");
+  if (options.passwordFile == u"-" && options.newPasswordFile == u"-") return Fail(error, texts::kStdinTwice);
+  return true;
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::u16string>& args, ZlvOptions* options, std::u16string* error) {
+  std::vector<std::u16string> words;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::u16string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != u'-') {
+      words.push_back(arg);
+    } else if (arg == u"--") {
+      optionsEnded = true;
+    } else if (arg[1] == u'-') {
+      if (!ParseLong(args, &i, options, error)) return false;
+    } else if (!ParseShort(args, &i, options, error)) {
+      return false;
+    }
+  }
+  if (options->help || options->version) return true;
+  if (words.empty()) return Fail(error, texts::kMissingCommand);
+  if (!ParseCommand(words[0], &options->command)) return Fail(error, texts::kUnknownCommand, words[0]);
+  options->files.assign(words.begin() + 1, words.end());
+  if (options->files.empty()) return Fail(error, texts::kNoFiles);
+  return CheckCombination(*options, error);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// zlv's command line as a plain record: parsed from the arguments alone, with no effect on the
+// system, so that anything may be fed to it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class ZlvCommand { kNone, kEncrypt, kDecrypt, kPasswd, kInfo, kCheck };
+
+struct ZlvOptions {
+  ZlvCommand command = ZlvCommand::kNone;
+  std::vector<std::u16string> files;
+  std::u16string outputFolder;     // empty: each output beside its input
+  std::u16string passwordFile;     // empty: ask on the terminal; "-": standard input
+  std::u16string newPasswordFile;  // passwd only
+  uint32_t codePage = 0;           // 0: the system's ANSI code page
+  bool overwrite = false;          // answer Yes to "file exists, overwrite?"
+  bool keepBoth = false;           // answer No: the output gets a numbered name
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses the arguments that follow the program name. Options may stand anywhere; "--" ends
+// them. On failure returns false with a one-line reason in *error; *options is then partly
+// filled. --help and --version succeed without a command.
+bool ParseOptions(const std::vector<std::u16string>& args, ZlvOptions* options, std::u16string* error);

@@ -1,0 +1,157 @@
+#include "cli/passwords.h"
+
+#include "batch/password_rules.h"
+#include "cli/password_source.h"
+#include "cli/texts.h"
+#include "crypto/encrypt_file.h"
+#include "crypto/password_keys.h"
+#include "platform/file.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr char16_t kProgramName[] = u"zlv";
+
+void WipeBytes(std::string* bytes) {
+  if (!bytes->empty()) SecureWipe(&(*bytes)[0], bytes->size());
+  bytes->clear();
+}
+
+// The bytes of a file up to its first LF, or a little more than the longest line allowed.
+bool ReadFirstLineBytes(const std::u16string& path, std::string* bytes) {
+  FileHandle file = FileOpen(path.c_str(), kAccessRead, kShareReadWrite, kOpenExisting);
+  if (!file) return false;
+  char chunk[4096];
+  uint32_t done = 0;
+  bool ok = true;
+  bytes->reserve(sizeof chunk);
+  while (bytes->find('\n') == std::string::npos && bytes->size() <= kMaxPasswordLineBytes + 6) {
+    if (!FileRead(file, chunk, sizeof chunk, &done)) ok = false;
+    if (!ok || done == 0) break;
+    bytes->append(chunk, done);
+  }
+  SecureWipe(chunk, sizeof chunk);
+  FileClose(file);
+  return ok;
+}
+
+void ReportVerdict(CConsole& console, const PasswordVerdict& verdict) {
+  if (verdict.title.empty() || verdict.title == kProgramName) Report(console, verdict.text);
+  else Report(console, verdict.title, verdict.text);
+}
+
+Obtained Ask(CConsole& console, const char16_t* prompt, std::u16string* password) {
+  WipePassword(password);
+  if (console.ReadLine(prompt, true, password)) return Obtained::kOk;
+  WipePassword(password);
+  return console.Interrupted() ? Obtained::kInterrupted : Obtained::kCancelled;
+}
+
+Obtained NobodyToAsk(CConsole& console, const char16_t* hint) {
+  Report(console, texts::kNoPassword);
+  Hint(console, hint);
+  return Obtained::kRefused;
+}
+
+// The first of paths that opens as a container, left open in *container; false when none does.
+bool OpenFirstContainer(const std::vector<std::u16string>& paths, CEncryptFile* container) {
+  for (const auto& path : paths) {
+    if (container->Open(path.c_str())) return true;
+  }
+  return false;
+}
+
+std::u16string FirstContainerPath(const std::vector<std::u16string>& paths) {
+  CEncryptFile container;
+  return OpenFirstContainer(paths, &container) ? container.m_path : std::u16string();
+}
+
+}  // namespace
+
+Obtained ReadPasswordFile(CConsole& console, const std::u16string& path, std::u16string* password) {
+  std::string bytes;
+  bool read = path == u"-" ? console.ReadInputLine(&bytes) : ReadFirstLineBytes(path, &bytes);
+  std::u16string error;
+  bool parsed = read && PasswordFromBytes(bytes, password, &error);
+  WipeBytes(&bytes);
+  if (parsed) return Obtained::kOk;
+  if (console.Interrupted()) return Obtained::kInterrupted;
+  Report(console, path == u"-" ? texts::kStandardInput : path, read ? error : texts::kPasswordFileUnreadable);
+  return Obtained::kRefused;
+}
+
+Obtained ObtainNewPassword(CConsole& console, const std::u16string& passwordFile, std::u16string* password) {
+  if (!passwordFile.empty()) {
+    Obtained read = ReadPasswordFile(console, passwordFile, password);
+    if (read != Obtained::kOk) return read;
+    PasswordVerdict verdict = CheckNewPassword(*password, *password, kProgramName);
+    if (verdict.accepted) return Obtained::kOk;
+    ReportVerdict(console, verdict);
+    return Obtained::kRefused;
+  }
+  if (!console.Interactive()) return NobodyToAsk(console, texts::kNoPasswordHint);
+  for (;;) {
+    std::u16string confirmation;
+    Obtained typed = Ask(console, texts::kEnterPassword, password);
+    if (typed == Obtained::kOk) typed = Ask(console, texts::kRepeatPassword, &confirmation);
+    if (typed != Obtained::kOk) return typed;
+    PasswordVerdict verdict = CheckNewPassword(*password, confirmation, kProgramName);
+    WipePassword(&confirmation);
+    if (verdict.accepted) return Obtained::kOk;
+    ReportVerdict(console, verdict);
+  }
+}
+
+// Only the emptiness rule of setting a password applies to a password that is not new.
+Obtained ObtainPassword(CConsole& console, const std::u16string& passwordFile,
+                        const std::vector<std::u16string>& containers, bool testOnFirstContainer,
+                        std::u16string* password) {
+  if (!passwordFile.empty()) {
+    Obtained read = ReadPasswordFile(console, passwordFile, password);
+    if (read != Obtained::kOk || !password->empty()) return read;
+    ReportVerdict(console, CheckNewPassword(*password, *password, kProgramName));
+    return Obtained::kRefused;
+  }
+  if (!console.Interactive()) return NobodyToAsk(console, texts::kNoPasswordHint);
+  CEncryptFile container;
+  bool test = testOnFirstContainer && OpenFirstContainer(containers, &container);
+  for (;;) {
+    Obtained typed = Ask(console, texts::kPassword, password);
+    if (typed != Obtained::kOk) return typed;
+    PasswordVerdict verdict = test ? CheckContainerPassword(*password, container, container.GetFileName())
+                                   : CheckNewPassword(*password, *password, kProgramName);
+    if (verdict.accepted) return Obtained::kOk;
+    ReportVerdict(console, verdict);
+  }
+}
+
+Obtained ObtainPasswordChange(CConsole& console, const std::u16string& oldFile, const std::u16string& newFile,
+                              const std::vector<std::u16string>& containers, std::u16string* oldPassword,
+                              std::u16string* newPassword) {
+  bool oldGiven = !oldFile.empty(), newGiven = !newFile.empty();
+  Obtained read = oldGiven ? ReadPasswordFile(console, oldFile, oldPassword) : Obtained::kOk;
+  if (read == Obtained::kOk && newGiven) read = ReadPasswordFile(console, newFile, newPassword);
+  if (read != Obtained::kOk) return read;
+  // What came from files is judged now: typing the others again could not mend it.
+  std::u16string oldProbe = oldGiven ? *oldPassword : u"?", newProbe = newGiven ? *newPassword : u"?";
+  PasswordVerdict verdict = CheckPasswordChange(oldProbe, newProbe, newProbe, std::u16string(), kProgramName);
+  WipePassword(&oldProbe);
+  WipePassword(&newProbe);
+  if (!verdict.accepted) ReportVerdict(console, verdict);
+  if (!verdict.accepted) return Obtained::kRefused;
+  if (oldGiven && newGiven) return Obtained::kOk;
+  if (!console.Interactive()) return NobodyToAsk(console, oldGiven ? texts::kNoNewPasswordHint : texts::kNoPasswordHint);
+  std::u16string testedContainer = oldGiven ? std::u16string() : FirstContainerPath(containers);
+  for (;;) {
+    std::u16string confirmation = newGiven ? *newPassword : std::u16string();
+    Obtained typed = oldGiven ? Obtained::kOk : Ask(console, texts::kOldPassword, oldPassword);
+    if (typed == Obtained::kOk && !newGiven) typed = Ask(console, texts::kNewPassword, newPassword);
+    if (typed == Obtained::kOk && !newGiven) typed = Ask(console, texts::kRepeatPassword, &confirmation);
+    if (typed != Obtained::kOk) return typed;
+    verdict = CheckPasswordChange(*oldPassword, *newPassword, confirmation, testedContainer, kProgramName);
+    WipePassword(&confirmation);
+    if (verdict.accepted) return Obtained::kOk;
+    ReportVerdict(console, verdict);
+  }
+}

@@ -1,0 +1,92 @@
+// The terminal on POSIX: termios for the echo, a SIGINT handler that only sets a flag.
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "cli/terminal.h"
+#include "crypto/password_keys.h"
+#include "platform/path.h"
+
+namespace terminal {
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+void OnInterrupt(int) { g_interrupted = true; }
+
+int FileDescriptor(Stream stream) { return stream == Stream::kOutput ? STDOUT_FILENO : STDERR_FILENO; }
+
+void WriteBytes(int fd, const std::string& bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    written += static_cast<size_t>(n);
+  }
+}
+
+// Reads standard input byte by byte up to the first LF (kept), the end of input or limit
+// bytes. A read broken by Ctrl+C fails, even when the signal arrived between two bytes.
+bool ReadUntilLineEnd(size_t limit, std::string* bytes) {
+  bytes->clear();
+  bytes->reserve(256);  // a password stays in one buffer, which the caller wipes
+  while (bytes->size() < limit) {
+    char c = 0;
+    ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (g_interrupted || (n < 0 && errno == EINTR)) return false;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes->push_back(c);
+    if (c == '\n') break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsTerminal(Stream stream) { return isatty(FileDescriptor(stream)) == 1; }
+bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+void Write(Stream stream, const std::u16string& text) { WriteBytes(FileDescriptor(stream), platform::Utf16ToUtf8(text)); }
+
+bool ReadTerminalLine(bool hidden, std::u16string* line) {
+  termios saved{};
+  bool echoOff = hidden && tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (echoOff) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  std::string bytes;
+  // The end of input before anything was typed (Ctrl+D) answers nothing.
+  bool read = ReadUntilLineEnd(1 << 20, &bytes) && !bytes.empty();
+  if (echoOff) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    WriteBytes(STDERR_FILENO, "\n");
+  }
+  while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
+  *line = platform::Utf8ToUtf16(bytes);
+  SecureWipe(&bytes[0], bytes.size());
+  return read;
+}
+
+bool ReadInputLine(size_t limit, std::string* bytes) { return ReadUntilLineEnd(limit, bytes); }
+
+void InstallInterruptHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a prompt waiting for a line must give up at once
+  sigaction(SIGINT, &action, nullptr);
+  // A closed output pipe must not end zlv in the middle of a file, leaving a partial output.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+bool Interrupted() { return g_interrupted; }
+
+}  // namespace terminal

@@ -1,0 +1,110 @@
+// The console on Windows: UTF-16 through WriteConsoleW and ReadConsoleW, the echo switched off
+// with SetConsoleMode, and a control handler that turns Ctrl+C into a flag.
+#include <windows.h>
+
+#include <atomic>
+
+#include "cli/terminal.h"
+#include "crypto/password_keys.h"
+#include "platform/path.h"
+
+namespace terminal {
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+BOOL WINAPI OnControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  g_interrupted = true;
+  return TRUE;
+}
+
+HANDLE StreamHandle(Stream stream) {
+  return GetStdHandle(stream == Stream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+// Reads console input up to the first line end; *text keeps everything read, line end included.
+bool ReadConsoleLine(HANDLE input, std::u16string* text) {
+  text->clear();
+  text->reserve(256);  // a password stays in one buffer, which the caller wipes
+  wchar_t buffer[128];
+  for (;;) {
+    DWORD count = 0;
+    BOOL ok = ReadConsoleW(input, buffer, 128, &count, nullptr);
+    if (g_interrupted || !ok) return false;
+    if (count == 0) return !text->empty();
+    text->append(reinterpret_cast<const char16_t*>(buffer), count);
+    SecureWipe(buffer, sizeof buffer);
+    if (text->back() == u'\n') return true;
+  }
+}
+
+}  // namespace
+
+bool IsTerminal(Stream stream) { return IsConsole(StreamHandle(stream)); }
+bool InputIsTerminal() { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
+
+void Write(Stream stream, const std::u16string& text) {
+  HANDLE handle = StreamHandle(stream);
+  DWORD done = 0;
+  if (IsConsole(handle)) {
+    WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+    return;
+  }
+  std::string bytes = platform::Utf16ToUtf8(text);
+  for (size_t written = 0; written < bytes.size(); written += done) {
+    if (!WriteFile(handle, bytes.data() + written, static_cast<DWORD>(bytes.size() - written), &done, nullptr) ||
+        done == 0)
+      return;
+  }
+}
+
+bool ReadTerminalLine(bool hidden, std::u16string* line) {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD saved = 0;
+  bool echoOff = hidden && GetConsoleMode(input, &saved);
+  if (echoOff) SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  bool read = ReadConsoleLine(input, line);
+  if (echoOff) {
+    SetConsoleMode(input, saved);
+    Write(Stream::kError, u"\n");
+  }
+  while (!line->empty() && (line->back() == u'\n' || line->back() == u'\r')) line->pop_back();
+  return read;
+}
+
+bool ReadInputLine(size_t limit, std::string* bytes) {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  bytes->clear();
+  bytes->reserve(256);
+  if (IsConsole(input)) {
+    std::u16string typed;
+    bool read = ReadConsoleLine(input, &typed);
+    *bytes = platform::Utf16ToUtf8(typed).substr(0, limit);
+    SecureWipe(&typed[0], typed.size() * sizeof(char16_t));
+    return read;
+  }
+  while (bytes->size() < limit) {
+    char c = 0;
+    DWORD done = 0;
+    BOOL ok = ReadFile(input, &c, 1, &done, nullptr);
+    if (g_interrupted) return false;
+    if (!ok) return GetLastError() == ERROR_BROKEN_PIPE;  // the writer closed: the end of input
+    if (done == 0) return true;
+    bytes->push_back(c);
+    if (c == '\n') break;
+  }
+  return true;
+}
+
+void InstallInterruptHandler() { SetConsoleCtrlHandler(OnControl, TRUE); }
+
+bool Interrupted() { return g_interrupted; }
+
+}  // namespace terminal

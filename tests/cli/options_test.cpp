@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "cli/options.h"
+#include "platform/path.h"
+
+namespace {
+
+using Args = std::vector<std::u16string>;
+
+std::string Utf8(const std::u16string& text) { return platform::Utf16ToUtf8(text); }
+
+std::string Describe(const Args& args) {
+  std::string text;
+  for (const auto& arg : args) text += "[" + Utf8(arg) + "] ";
+  return text;
+}
+
+TEST(OptionsTest, AcceptedCommandLines) {
+  struct Case {
+    Args args;
+    ZlvCommand command;
+    Args files;
+    std::u16string output, passwordFile, newPasswordFile;
+    uint32_t codePage;
+    bool overwrite, keepBoth, quiet;
+  };
+  const Case cases[] = {
+      {{u"encrypt", u"a.avi", u"b.avi"}, ZlvCommand::kEncrypt, {u"a.avi", u"b.avi"}, u"", u"", u"", 0, false, false, false},
+      {{u"-o", u"out", u"decrypt", u"a.zlv"}, ZlvCommand::kDecrypt, {u"a.zlv"}, u"out", u"", u"", 0, false, false, false},
+      {{u"decrypt", u"-oout", u"a.zlv"}, ZlvCommand::kDecrypt, {u"a.zlv"}, u"out", u"", u"", 0, false, false, false},
+      {{u"encrypt", u"--output=o u t", u"a"}, ZlvCommand::kEncrypt, {u"a"}, u"o u t", u"", u"", 0, false, false, false},
+      {{u"encrypt", u"-qo", u"out", u"a"}, ZlvCommand::kEncrypt, {u"a"}, u"out", u"", u"", 0, false, false, true},
+      {{u"encrypt", u"--keep-both", u"--quiet", u"a"}, ZlvCommand::kEncrypt, {u"a"}, u"", u"", u"", 0, false, true, true},
+      {{u"decrypt", u"--overwrite", u"--password-file", u"-", u"a"}, ZlvCommand::kDecrypt, {u"a"}, u"", u"-", u"", 0,
+       true, false, false},
+      {{u"passwd", u"--password-file=old", u"--new-password-file", u"new", u"c.zlv"}, ZlvCommand::kPasswd, {u"c.zlv"},
+       u"", u"old", u"new", 0, false, false, false},
+      {{u"check", u"--codepage", u"936", u"中文.zlv"}, ZlvCommand::kCheck, {u"中文.zlv"}, u"", u"", u"", 936, false,
+       false, false},
+      {{u"encrypt", u"--password-file=p=q", u"a"}, ZlvCommand::kEncrypt, {u"a"}, u"", u"p=q", u"", 0, false, false,
+       false},
+      {{u"info", u"--codepage=65001", u"x"}, ZlvCommand::kInfo, {u"x"}, u"", u"", u"", 65001, false, false, false},
+      // "--" ends the options; "-" alone is a file name.
+      {{u"encrypt", u"--", u"-q", u"--help", u"-"}, ZlvCommand::kEncrypt, {u"-q", u"--help", u"-"}, u"", u"", u"", 0,
+       false, false, false},
+  };
+  for (const auto& c : cases) {
+    ZlvOptions options;
+    std::u16string error;
+    ASSERT_TRUE(ParseOptions(c.args, &options, &error)) << Describe(c.args) << Utf8(error);
+    EXPECT_EQ(options.command, c.command) << Describe(c.args);
+    EXPECT_EQ(options.files, c.files) << Describe(c.args);
+    EXPECT_EQ(options.outputFolder, c.output) << Describe(c.args);
+    EXPECT_EQ(options.passwordFile, c.passwordFile) << Describe(c.args);
+    EXPECT_EQ(options.newPasswordFile, c.newPasswordFile) << Describe(c.args);
+    EXPECT_EQ(options.codePage, c.codePage) << Describe(c.args);
+    EXPECT_EQ(options.overwrite, c.overwrite) << Describe(c.args);
+    EXPECT_EQ(options.keepBoth, c.keepBoth) << Describe(c.args);
+    EXPECT_EQ(options.quiet, c.quiet) << Describe(c.args);
+  }
+}
+
+TEST(OptionsTest, HelpAndVersionNeedNoCommand) {
+  for (const Args& args : {Args{u"--help"}, Args{u"-h"}, Args{u"encrypt", u"-h"}, Args{u"--version"}}) {
+    ZlvOptions options;
+    std::u16string error;
+    EXPECT_TRUE(ParseOptions(args, &options, &error)) << Describe(args);
+    EXPECT_TRUE(options.help || options.version) << Describe(args);
+  }
+}
+
+TEST(OptionsTest, RefusedCommandLinesSayWhy) {
+  struct Case {
+    Args args;
+    std::u16string error;
+  };
+  const Case cases[] = {
+      {{}, u"缺少命令"},
+      {{u"a.avi"}, u"未知命令：a.avi"},
+      {{u"encrypt"}, u"没有指定文件"},
+      {{u"encrypt", u"--pasword-file", u"p", u"a"}, u"未知选项：--pasword-file"},
+      {{u"encrypt", u"-x", u"a"}, u"未知选项：-x"},
+      {{u"encrypt", u"a", u"-o"}, u"选项缺少参数：-o"},
+      {{u"encrypt", u"a", u"--output"}, u"选项缺少参数：--output"},
+      {{u"encrypt", u"--output=", u"a"}, u"选项缺少参数：--output"},
+      {{u"encrypt", u"--quiet=yes", u"a"}, u"选项不带参数：--quiet"},
+      {{u"encrypt", u"--overwrite", u"--keep-both", u"a"}, u"--overwrite 和 --keep-both 不能同时使用"},
+      {{u"check", u"-o", u"out", u"a"}, u"这个命令不接受选项：--output"},
+      {{u"passwd", u"--overwrite", u"a"}, u"这个命令不接受选项：--overwrite"},
+      {{u"info", u"--keep-both", u"a"}, u"这个命令不接受选项：--keep-both"},
+      {{u"decrypt", u"--new-password-file", u"n", u"a"}, u"这个命令不接受选项：--new-password-file"},
+      {{u"info", u"--password-file", u"p", u"a"}, u"这个命令不接受选项：--password-file"},
+      {{u"passwd", u"--password-file", u"-", u"--new-password-file", u"-", u"a"}, u"两个密码文件不能都是标准输入"},
+      {{u"check", u"--codepage", u"0", u"a"}, u"代码页无效：0"},
+      {{u"check", u"--codepage", u"65536", u"a"}, u"代码页无效：65536"},
+      {{u"check", u"--codepage", u"+936", u"a"}, u"代码页无效：+936"},
+      {{u"check", u"--codepage", u"93 6", u"a"}, u"代码页无效：93 6"},
+      {{u"check", u"--codepage", u"99999999999999999999", u"a"}, u"代码页无效：99999999999999999999"},
+  };
+  for (const auto& c : cases) {
+    ZlvOptions options;
+    std::u16string error;
+    bool parsed = ParseOptions(c.args, &options, &error);
+    EXPECT_EQ(parsed, c.error.empty()) << Describe(c.args);
+    EXPECT_EQ(Utf8(error), Utf8(c.error)) << Describe(c.args);
+  }
+}
+
+}  // namespace

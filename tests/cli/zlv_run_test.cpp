@@ -1,0 +1,252 @@
+// zlv's runs in the test process, over a scripted console: what it asks, what it answers when
+// nobody can be asked, what it reports and its exit status.
+#include <gtest/gtest.h>
+
+#include "cli/zlv.h"
+#include "platform/codepage.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "tests/cli/scripted_console.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using platform::PathExists;
+using test_support::CScriptedConsole;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+using Args = std::vector<std::u16string>;
+
+class ZlvRunTest : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::SetAnsiCodePage(0); }
+
+  std::u16string File(const std::u16string& name) { return m_folder.File(name); }
+
+  // A file with a password line, for --password-file.
+  std::u16string PasswordFile(const std::string& line) {
+    std::u16string path = File(platform::Utf8ToUtf16("pw-" + std::to_string(m_passwordFiles++)));
+    EXPECT_TRUE(WriteBytes(path, line + "\n"));
+    return path;
+  }
+
+  std::u16string Plain(const std::u16string& name, size_t size, uint32_t seed = 1) {
+    std::u16string path = File(name);
+    EXPECT_TRUE(WriteBytes(path, test_support::PatternBytes(size, seed)));
+    return path;
+  }
+
+  // Encrypts one file beside itself without asking; returns the container's path.
+  std::u16string Container(const std::u16string& name, const std::string& password, size_t size = 3000) {
+    std::u16string plain = Plain(name, size);
+    CScriptedConsole console;
+    EXPECT_EQ(RunZlv({u"encrypt", u"--password-file", PasswordFile(password), plain}, console), 0)
+        << console.ErrorText();
+    return plain + u".zlv";
+  }
+
+  test_support::ScratchFolder m_folder;
+  int m_passwordFiles = 0;
+};
+
+TEST_F(ZlvRunTest, EncryptThenDecryptIntoAnOutputFolder) {
+  std::u16string plain = Plain(u"a.avi", 20481);
+  std::u16string out = File(u"out");
+  ASSERT_TRUE(platform::CreateFolder(out));
+  CScriptedConsole console;
+  std::u16string password = PasswordFile("secret");
+  ASSERT_EQ(RunZlv({u"encrypt", u"--password-file", password, plain}, console), 0) << console.ErrorText();
+  ASSERT_EQ(RunZlv({u"decrypt", u"-o", out + platform::kPathSeparator, u"--password-file", password, plain + u".zlv"},
+                   console),
+            0)
+      << console.ErrorText();
+  EXPECT_EQ(ReadBytes(platform::JoinPath(out, u"a.avi")), ReadBytes(plain));
+  ASSERT_EQ(console.outputs.size(), 2u);
+  EXPECT_EQ(console.outputs[0], plain + u" -> " + plain + u".zlv");
+  EXPECT_EQ(console.outputs[1], plain + u".zlv -> " + platform::JoinPath(out, u"a.avi"));
+  EXPECT_TRUE(console.errors.empty()) << console.ErrorText();
+}
+
+// Nobody to ask: an existing output fails its own file only, and the answers given as options
+// stand in for Yes and No.
+TEST_F(ZlvRunTest, ExistingOutputWithoutAnyoneToAsk) {
+  std::u16string a = Plain(u"a.bin", 100, 1), b = Plain(u"b.bin", 200, 2);
+  std::u16string password = PasswordFile("pw");
+  ASSERT_TRUE(WriteBytes(a + u".zlv", "older"));
+  CScriptedConsole console;
+  EXPECT_EQ(RunZlv({u"encrypt", u"--password-file", password, a, b}, console), 1);
+  EXPECT_EQ(ReadBytes(a + u".zlv"), "older");
+  EXPECT_TRUE(PathExists(b + u".zlv"));
+  EXPECT_TRUE(console.SaidError(a + u".zlv: 文件已经存在，该文件将会被忽略")) << console.ErrorText();
+  EXPECT_TRUE(console.SaidError(u"--keep-both")) << console.ErrorText();
+  EXPECT_TRUE(console.prompts.empty());
+
+  EXPECT_EQ(RunZlv({u"encrypt", u"--keep-both", u"--password-file", password, a}, console), 0);
+  EXPECT_EQ(ReadBytes(a + u".zlv"), "older");
+  EXPECT_TRUE(PathExists(File(u"a.bin(1).zlv")));
+
+  EXPECT_EQ(RunZlv({u"encrypt", u"--overwrite", u"--password-file", password, a}, console), 0);
+  EXPECT_NE(ReadBytes(a + u".zlv"), "older");
+  EXPECT_FALSE(PathExists(File(u"a.bin(2).zlv")));
+}
+
+TEST_F(ZlvRunTest, OverwriteQuestionOnTheTerminal) {
+  std::u16string a = Plain(u"a.bin", 100, 1), b = Plain(u"b.bin", 100, 2), c = Plain(u"c.bin", 100, 3);
+  for (const auto& path : {a, b, c}) ASSERT_TRUE(WriteBytes(path + u".zlv", "older"));
+  CScriptedConsole console;
+  console.interactive = true;
+  console.lines = {u"?", u" N ", u"y", u"c"};  // a: asked again, then No; b: Yes; c: Cancel
+  EXPECT_EQ(RunZlv({u"encrypt", u"--password-file", PasswordFile("pw"), a, b, c, Plain(u"d.bin", 10)}, console), 1);
+  ASSERT_EQ(console.prompts.size(), 4u);
+  EXPECT_EQ(console.prompts[0], u"zlv: " + a + u".zlv: 文件已经存在，是否进行覆盖 [y 覆盖 / n 保留两者 / c 取消] ");
+  EXPECT_EQ(ReadBytes(a + u".zlv"), "older");
+  EXPECT_TRUE(PathExists(File(u"a.bin(1).zlv")));
+  EXPECT_NE(ReadBytes(b + u".zlv"), "older");
+  EXPECT_EQ(ReadBytes(c + u".zlv"), "older");
+  EXPECT_FALSE(PathExists(File(u"d.bin.zlv")));  // Cancel ends the batch
+  EXPECT_TRUE(console.SaidError(u"zlv: 已取消"));
+}
+
+TEST_F(ZlvRunTest, NewPasswordTypedTwiceUnderTheRules) {
+  std::u16string plain = Plain(u"a.bin", 50);
+  CScriptedConsole console;
+  console.interactive = true;
+  console.lines = {u"", u"x", u"one", u"two", u"pass", u"pass"};
+  ASSERT_EQ(RunZlv({u"encrypt", plain}, console), 0) << console.ErrorText();
+  EXPECT_EQ(console.prompts, (std::vector<std::u16string>{u"输入密码：", u"再次输入：", u"输入密码：", u"再次输入：",
+                                                         u"输入密码：", u"再次输入："}));
+  EXPECT_EQ(console.errors, (std::vector<std::u16string>{u"zlv: 密码不能为空", u"zlv: 两次密码不相同，请重新输入"}));
+  CScriptedConsole check;
+  EXPECT_EQ(RunZlv({u"check", u"--password-file", PasswordFile("pass"), plain + u".zlv"}, check), 0);
+}
+
+// The batch password is tried first; a container it does not open is skipped when nobody can be
+// asked, and asked for on the terminal, where an empty line offers retry, skip and cancel.
+TEST_F(ZlvRunTest, ContainerThatTheBatchPasswordDoesNotOpen) {
+  std::u16string one = Container(u"one.bin", "first"), two = Container(u"two.bin", "second");
+  std::u16string out = File(u"out");
+  ASSERT_TRUE(platform::CreateFolder(out));
+  Args args = {u"decrypt", u"-o", out, u"--password-file", PasswordFile("first"), one, two};
+
+  CScriptedConsole unattended;
+  EXPECT_EQ(RunZlv(args, unattended), 1);
+  EXPECT_TRUE(PathExists(platform::JoinPath(out, u"one.bin")));
+  EXPECT_FALSE(PathExists(platform::JoinPath(out, u"two.bin")));
+  EXPECT_TRUE(unattended.SaidError(two + u": 密码错误，该文件将会被忽略")) << unattended.ErrorText();
+
+  CScriptedConsole skipping;
+  skipping.interactive = true;
+  skipping.lines = {u"y", u"", u"s"};  // overwrite one.bin; then an empty password, then skip
+  EXPECT_EQ(RunZlv(args, skipping), 1);
+  EXPECT_FALSE(PathExists(platform::JoinPath(out, u"two.bin")));
+  EXPECT_TRUE(skipping.SaidError(u"zlv: two.bin.zlv: 密码不能为空")) << skipping.ErrorText();
+
+  CScriptedConsole typing;
+  typing.interactive = true;
+  typing.lines = {u"y", u"wrong", u"", u"r", u"second"};
+  EXPECT_EQ(RunZlv(args, typing), 0) << typing.ErrorText();
+  EXPECT_EQ(typing.prompts[1], u"文件密码：");
+  EXPECT_TRUE(typing.SaidError(u"zlv: two.bin.zlv: 密码错误，请重新输入")) << typing.ErrorText();
+  EXPECT_EQ(ReadBytes(platform::JoinPath(out, u"two.bin")), ReadBytes(File(u"two.bin")));
+
+  CScriptedConsole cancelling;
+  cancelling.interactive = true;
+  cancelling.lines = {u"y", u"", u"c"};
+  args.push_back(Container(u"three.bin", "first"));
+  EXPECT_EQ(RunZlv(args, cancelling), 1);
+  EXPECT_FALSE(PathExists(platform::JoinPath(out, u"three.bin")));
+}
+
+// Ctrl+C in the middle of a file: that file's output is deleted, the earlier one stays, the
+// later ones are not started.
+TEST_F(ZlvRunTest, CtrlCMidFileLeavesNoPartialOutput) {
+  std::u16string small = Plain(u"small.bin", 1000), large = File(u"large.bin"), last = Plain(u"last.bin", 10);
+  ASSERT_TRUE(test_support::MakeSparseFile(large, uint64_t{512} << 20, "end"));
+  CScriptedConsole console;
+  console.showsStatus = true;
+  console.interruptOnStatusWith = u"正在加密 large.bin";
+  EXPECT_EQ(RunZlv({u"encrypt", u"--password-file", PasswordFile("pw"), small, large, last}, console), 130);
+  EXPECT_TRUE(PathExists(small + u".zlv"));
+  EXPECT_FALSE(PathExists(large + u".zlv"));
+  EXPECT_FALSE(PathExists(last + u".zlv"));
+  EXPECT_TRUE(console.SaidError(u"zlv: 已中断"));
+}
+
+TEST_F(ZlvRunTest, PasswdGivesEachContainerItsRowResult) {
+  std::u16string a = Container(u"a.bin", "old"), b = Container(u"b.bin", "old"), c = Container(u"c.bin", "other");
+  std::u16string plain = Plain(u"plain.bin", 10);
+  std::u16string oldFile = PasswordFile("old"), newFile = PasswordFile("new");
+  CScriptedConsole console;
+  EXPECT_EQ(RunZlv({u"passwd", u"--password-file", oldFile, u"--new-password-file", newFile, a, b, c, plain}, console),
+            1);
+  EXPECT_EQ(console.outputs, (std::vector<std::u16string>{a + u": 完成", b + u": 完成"}));
+  EXPECT_EQ(console.errors, (std::vector<std::u16string>{u"zlv: " + c + u": 密码错误", u"zlv: " + plain + u": 打开失败"}));
+
+  CScriptedConsole check;
+  EXPECT_EQ(RunZlv({u"check", u"--password-file", newFile, a, b}, check), 0);
+  EXPECT_EQ(RunZlv({u"check", u"--password-file", oldFile, a}, check), 1);
+  EXPECT_EQ(RunZlv({u"check", u"--password-file", PasswordFile("other"), c}, check), 0);
+}
+
+// Typed, the old password is tested on the first container, as the change-password dialog does.
+TEST_F(ZlvRunTest, PasswdTypedUnderTheDialogRules) {
+  std::u16string a = Container(u"a.bin", "old");
+  CScriptedConsole console;
+  console.interactive = true;
+  console.lines = {u"", u"n", u"n",  u"old",  u"n", u"m",  u"bad",
+                   u"n", u"n",  u"old", u"new", u"new"};
+  ASSERT_EQ(RunZlv({u"passwd", a}, console), 0) << console.ErrorText();
+  EXPECT_EQ(console.errors, (std::vector<std::u16string>{u"zlv: 原密码不能为空", u"zlv: 两次密码不一样",
+                                                         u"zlv: a.bin.zlv: 密码错误，请重新输入"}));
+  CScriptedConsole check;
+  EXPECT_EQ(RunZlv({u"check", u"--password-file", PasswordFile("new"), a}, check), 0);
+}
+
+TEST_F(ZlvRunTest, InfoShowsTheHeaderWithoutAPassword) {
+  std::u16string a = Container(u"a.bin", "pw", 17);
+  CScriptedConsole console;
+  EXPECT_EQ(RunZlv({u"info", a, File(u"a.bin")}, console), 1);
+  EXPECT_EQ(console.outputs,
+            (std::vector<std::u16string>{a, u"  原文件名：a.bin", u"  原文件大小：17 字节", u"  加密文件大小：81 字节",
+                                         u"  blockSize 16  keySize 16  padCount 15  flags 0x07  nameLength 5  overhead 49"}));
+  EXPECT_EQ(console.errors, (std::vector<std::u16string>{u"zlv: " + File(u"a.bin") + u": 打开失败"}));
+}
+
+TEST_F(ZlvRunTest, PasswordFromStandardInput) {
+  std::u16string a = Container(u"a.bin", "piped");
+  CScriptedConsole console;
+  console.input = "piped\r\nnot this\n";
+  EXPECT_EQ(RunZlv({u"check", u"--password-file", u"-", a}, console), 0) << console.ErrorText();
+}
+
+// Nothing is done, and the status is 2, when zlv cannot start as it was called.
+TEST_F(ZlvRunTest, UsageErrorsDoNothing) {
+  std::u16string plain = Plain(u"a.bin", 10);
+  std::u16string empty = File(u"empty");
+  ASSERT_TRUE(WriteBytes(empty, ""));
+  struct Case {
+    Args args;
+    std::u16string error;
+  };
+  const Case cases[] = {
+      {{u"encrypt", plain}, u"zlv: 没有终端可以询问密码"},
+      {{u"encrypt", u"--password-file", empty, plain}, u"zlv: " + empty + u": 密码文件是空的"},
+      {{u"encrypt", u"--password-file", File(u"missing"), plain}, u"zlv: " + File(u"missing") + u": 无法读取密码文件"},
+      {{u"encrypt", u"--password-file", PasswordFile(""), plain}, u"zlv: 密码不能为空"},
+      {{u"encrypt", u"-o", File(u"nowhere"), u"--password-file", PasswordFile("p"), plain},
+       u"zlv: " + File(u"nowhere") + u": 文件夹不存在"},
+      {{u"passwd", u"--password-file", PasswordFile("p"), plain}, u"zlv: 没有终端可以询问密码"},
+      {{u"passwd", u"--password-file", PasswordFile(""), u"--new-password-file", PasswordFile("n"), plain},
+       u"zlv: 原密码不能为空"},
+      {{u"encrypt", u"--bogus", plain}, u"zlv: 未知选项：--bogus"},
+  };
+  for (const auto& c : cases) {
+    CScriptedConsole console;
+    EXPECT_EQ(RunZlv(c.args, console), 2) << platform::Utf16ToUtf8(c.error);
+    ASSERT_FALSE(console.errors.empty());
+    EXPECT_EQ(console.errors[0], c.error) << console.ErrorText();
+  }
+  EXPECT_FALSE(PathExists(plain + u".zlv"));
+}
+
+}  // namespace
