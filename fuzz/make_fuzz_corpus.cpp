@@ -1,0 +1,115 @@
+// Writes the fuzz targets' seed corpus: small containers, valid and broken, under the password
+// "pw", into <folder>/container/. Usage: make_fuzz_corpus <folder>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "crypto/encrypt_file.h"
+#include "fuzz/scratch_file.h"
+#include "platform/codepage.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+
+using namespace platform;
+
+namespace {
+
+// Deterministic plain bytes that are not all alike.
+std::string Plain(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + 7) % 251);
+  return bytes;
+}
+
+// A container as CEncryptFile writes it, with the given cipher block size.
+std::string Written(const std::string& plain, const std::u16string& name, int blockSize = 16) {
+  std::u16string path = fuzz::ScratchPath("seed.zlv");
+  DeleteFileAt(path);
+  CEncryptFile container;
+  if (!container.Create(path.c_str(), name.c_str(), kCreateNew)) return "";
+  container.SetPassword(u"pw", 16, blockSize);  // before SetDataSize: the filler follows the block size
+  container.SetDataSize(plain.size());
+  std::vector<uint8_t> buffer(plain.size() + 64);
+  memcpy(buffer.data(), plain.data(), plain.size());
+  if (!container.BeginData()) return "";
+  for (size_t done = 0; done < plain.size(); done += 20480) {
+    uint32_t count = static_cast<uint32_t>(std::min<size_t>(20480, plain.size() - done));
+    if (!container.WriteData(buffer.data() + done, count)) return "";
+  }
+  if (!container.WriteTrailer()) return "";
+  container.Close();
+  return fuzz::ReadWholeFile(path);
+}
+
+void Put16(std::string& bytes, size_t offset, uint32_t value) {
+  bytes[offset] = static_cast<char>(value & 0xFF);
+  bytes[offset + 1] = static_cast<char>(value >> 8);
+}
+
+std::string Changed(std::string bytes, const std::function<void(std::string&)>& change) {
+  change(bytes);
+  return bytes;
+}
+
+struct Seed {
+  const char* name;
+  std::string bytes;
+};
+
+std::vector<Seed> ContainerSeeds() {
+  const std::string seventeen = Written(Plain(17), u"a.avi");
+  SetAnsiCodePage(936);
+  const std::string chinese = Written(Plain(40), u"中文视频.avi");
+  SetAnsiCodePage(0);
+  return {
+      {"empty", Written("", u"a.avi")},
+      {"one_byte", Written(Plain(1), u"a.avi")},
+      {"seventeen", seventeen},
+      {"two_chunks", Written(Plain(20481), u"movie.mkv")},
+      {"block24", Written(Plain(34), u"b24.avi", 24)},
+      {"block32", Written(Plain(17), u"b32.avi", 32)},
+      {"chinese_name_936", chinese},
+      {"long_name", Written(Plain(5), std::u16string(300, u'n') + u".avi")},
+      {"path_in_name", Written(Plain(5), u"..\\..\\evil/x.avi")},
+      {"device_name", Written(Plain(5), u"CON.avi")},
+      {"flags_03", Changed(seventeen, [](std::string& b) { b[11] = 0x03; })},
+      {"no_check_value", Changed(seventeen, [](std::string& b) { b.resize(b.size() - 16); Put16(b, 4, 5 + 28); b[11] = 0x05; })},
+      {"empty_name", Changed(seventeen, [](std::string& b) { b.erase(b.size() - 21, 5); Put16(b, 4, 44); Put16(b, 6, 0); })},
+      {"key24", Changed(seventeen, [](std::string& b) { b[9] = 24; })},
+      {"bad_magic", Changed(seventeen, [](std::string& b) { b[0] = 'Z'; })},
+      {"huge_pad", Changed(seventeen, [](std::string& b) { b[10] = char(255); })},
+      {"cut_by_one", Changed(seventeen, [](std::string& b) { b.pop_back(); })},
+      {"not_whole_blocks", Changed(seventeen, [](std::string& b) { b.insert(40, 1, 'x'); })},
+      {"header_only", seventeen.substr(0, 28)},
+      {"short_header", seventeen.substr(0, 27)},
+  };
+}
+
+int WriteSeeds(const std::u16string& folder, const std::vector<Seed>& seeds) {
+  CreateFolder(folder);
+  for (const auto& seed : seeds) {
+    std::u16string path = JoinPath(folder, Utf8ToUtf16(std::string(seed.name) + ".zlv"));
+    if (seed.bytes.empty() ||
+        !fuzz::WriteWholeFile(path, reinterpret_cast<const uint8_t*>(seed.bytes.data()), seed.bytes.size())) {
+      fprintf(stderr, "make_fuzz_corpus: cannot make seed %s\n", seed.name);
+      return 0;
+    }
+  }
+  printf("%zu seeds in %s\n", seeds.size(), Utf16ToUtf8(folder).c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: make_fuzz_corpus <folder>\n");
+    return 2;
+  }
+  std::u16string root = Utf8ToUtf16(argv[1]);
+  CreateFolder(root);
+  return WriteSeeds(JoinPath(root, u"container"), ContainerSeeds()) ? 0 : 1;
+}
