@@ -145,6 +145,8 @@ int CEncryptFile::ValidateHeader(const uint8_t header[kHeaderSize]) {
 
 int CEncryptFile::ReadTrailer(const uint8_t header[kHeaderSize]) {
   uint32_t overhead = Read16(header + 4), nameLength = Read16(header + 6);
+  // Without a check value no password fits, also when this object opened a container with one before.
+  memset(m_check, 0, sizeof m_check);
   if ((header[11] & kHasCheck) && !ReadAt(m_hFile, -16, kSeekEnd, m_check, 16)) return 0;
   std::string stored(nameLength, '\0');
   if (nameLength && !ReadAt(m_hFile, -static_cast<int64_t>(overhead - kHeaderSize), kSeekEnd, &stored[0], nameLength))
