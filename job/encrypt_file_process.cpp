@@ -24,7 +24,7 @@ int Fail(uint32_t code) {
 CEncryptFileProcess::CEncryptFileProcess(uint32_t encrypt)
     : m_done(0), m_total(0), m_running(0), m_encrypt(encrypt),
       m_buffer(new (std::nothrow) uint8_t[kTransferBufferSize + kBufferSlack]),
-      m_bufferSize(kTransferBufferSize), m_lastError(0) {}
+      m_bufferSize(kTransferBufferSize), m_lastError(0), m_ran(false) {}
 
 CEncryptFileProcess::~CEncryptFileProcess() {
   Stop();
@@ -56,12 +56,18 @@ int CEncryptFileProcess::OpenFiles() {
   m_done = 0;
   m_total = static_cast<uint64_t>(m_container.m_padCount) + m_container.m_dataSize;
   m_lastError = 0;  // a new file starts without the failure of the one before
+  m_ran = false;
   return 1;
 }
 
 // The error code is stored before the running flag is cleared: a reader that sees 0 there finds
 // either m_done equal to m_total or a nonzero m_lastError.
+// A file is run once per Create. A continue that arrives just after the run ended by itself
+// reaches an idle worker, which calls Run again: that must not write the files a second time
+// (a new header and data key over finished data), so it does nothing.
 void CEncryptFileProcess::Run() {
+  if (m_ran) return;
+  m_ran = true;
   m_running = 1;
   int result = m_encrypt ? DoEncrypt() : DoDecrypt();
   if (!result) m_lastError = LastErrorCode();

@@ -50,4 +50,6 @@ class CEncryptFileProcess : public CThread {
   int DoEncrypt();
   int DoDecrypt();
   int CutFiller();
+
+  bool m_ran;  // Run has worked on the files opened by the last Create
 };
