@@ -56,7 +56,7 @@ TEST_F(FileJobTest, RoundTripsAtTheEdgesOfBlockAndBuffer) {
     EXPECT_EQ(job.m_done, c.total);
     EXPECT_EQ(SizeOf(container), c.total + 28 + 8 + 16) << "header, data region, name, check value";
     std::u16string storedName;
-    EXPECT_EQ(ReadContainerData(container, kPassword, &storedName), plain);
+    EXPECT_TRUE(SameBytes(ReadContainerData(container, kPassword, &storedName), plain));
     EXPECT_EQ(storedName, u"clip.avi");
 
     ASSERT_EQ(Prepare(false, container, output), 1);
@@ -64,7 +64,7 @@ TEST_F(FileJobTest, RoundTripsAtTheEdgesOfBlockAndBuffer) {
     job.Start();
     ASSERT_TRUE(Collect());
     EXPECT_EQ(job.m_done, c.total) << "the whole data region is written, filler included, then cut";
-    EXPECT_EQ(ReadBytes(output), plain);
+    EXPECT_TRUE(SameBytes(ReadBytes(output), plain));
 
     for (const auto& path : {source, container, output}) DeleteFileAt(path);
   }
@@ -101,8 +101,8 @@ TEST_F(FileJobTest, CreateFailsWithBothFilesClosed) {
       EXPECT_EQ(again.Open(c.source.c_str(), kOpenExisting), 1);
     }
   }
-  EXPECT_EQ(ReadBytes(container), containerBytes);
-  EXPECT_EQ(ReadBytes(plain), plainBytes);
+  EXPECT_TRUE(SameBytes(ReadBytes(container), containerBytes));
+  EXPECT_TRUE(SameBytes(ReadBytes(plain), plainBytes));
   EXPECT_FALSE(PathExists(other));
 }
 
@@ -149,7 +149,23 @@ TEST_P(FileJobRunTest, PauseHoldsTheRunAndStartContinuesIt) {
   EXPECT_EQ(job.m_running, 1u);
   job.Start();
   ASSERT_TRUE(Collect());
-  EXPECT_EQ(ResultBytes(), plain);
+  EXPECT_TRUE(SameBytes(ResultBytes(), plain));
+}
+
+// A continue can reach the worker just after the run ended by itself, when it is idle again.
+TEST_P(FileJobRunTest, StartAfterTheRunEndedTouchesNothing) {
+  std::string plain = PrepareLarge(100000);
+  job.Start();
+  ASSERT_TRUE(WaitUntil([&] { return job.m_running == 0 && job.m_done == job.m_total; }));
+  job.Pause();
+  job.Start();
+  Settle();
+  EXPECT_EQ(job.m_running, 0u);
+  EXPECT_EQ(job.m_done, job.m_total);
+  EXPECT_EQ(job.m_lastError, 0u);
+  job.Stop();
+  job.CloseFiles();
+  EXPECT_TRUE(SameBytes(ResultBytes(), plain));
 }
 
 TEST_P(FileJobRunTest, StopEndsTheRunAndLeavesTheDestinationIncomplete) {
@@ -193,7 +209,7 @@ TEST_P(FileJobRunTest, SourceThatChangesSizeDuringTheRun) {
     EXPECT_EQ(job.m_lastError, expected);
     if (expected == 0) {
       EXPECT_TRUE(done);
-      EXPECT_EQ(ResultBytes(), plain) << "the container holds the bytes the source had at Create";
+      EXPECT_TRUE(SameBytes(ResultBytes(), plain)) << "the container holds the bytes the source had at Create";
     }
     DeleteFileAt(source);
     DeleteFileAt(destination);

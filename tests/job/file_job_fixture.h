@@ -8,6 +8,15 @@
 #include "tests/job/wait_until.h"
 #include "tests/test_support.h"
 
+// Compares file contents without printing megabytes: the sizes and the first differing offset.
+inline ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  return ::testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                       << " were expected, first difference at offset " << at;
+}
+
 class FileJobTest : public ::testing::Test {
  protected:
   static constexpr const char16_t* kPassword = u"口令 pass";
