@@ -78,8 +78,10 @@ void ReadAsTheJobDoes(const std::u16string& path, const std::string& bytes) {
   CEncryptFile container;
   Require(container.Open(path.c_str()) == 1, "validation does not depend on the code page");
   RequireConsistent(container, bytes);
-  Require(container.CheckPassword(u"wrong") == 0 && container.m_keyReady == 0, "a wrong password unlocks nothing");
-  if (container.CheckPassword(kPassword)) ReadDataRegion(container, nullptr);
+  // libFuzzer learns check values from the comparison, so any password may be the right one.
+  int fits = container.CheckPassword(u"other");
+  Require(fits || container.m_keyReady == 0, "a password that does not fit unlocks nothing");
+  if (fits || container.CheckPassword(kPassword)) ReadDataRegion(container, nullptr);
 }
 
 // Only the key block, bit 2 of the flags and the check value may change; the data key stays.

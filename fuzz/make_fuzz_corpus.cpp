@@ -1,9 +1,11 @@
-// Writes the fuzz targets' seed corpus: small containers, valid and broken, under the password
-// "pw", into <folder>/container/. Usage: make_fuzz_corpus <folder>
+// Writes the fuzz targets' seed corpus into <folder>/<target>/: small containers, valid and
+// broken, under the password "pw"; zlv command lines (arguments separated by NUL bytes); and
+// password files. Usage: make_fuzz_corpus <folder>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -88,10 +90,53 @@ std::vector<Seed> ContainerSeeds() {
   };
 }
 
-int WriteSeeds(const std::u16string& folder, const std::vector<Seed>& seeds) {
+std::string Args(std::initializer_list<const char*> args) {
+  std::string bytes;
+  for (const char* arg : args) bytes += std::string(arg) + '\0';
+  bytes.pop_back();
+  return bytes;
+}
+
+std::vector<Seed> OptionSeeds() {
+  return {
+      {"encrypt", Args({"encrypt", "a.avi", "b.avi", "-o", "out"})},
+      {"decrypt_password_file", Args({"decrypt", "--password-file=pw.txt", "--overwrite", "a.avi.zlv"})},
+      {"passwd_stdin", Args({"passwd", "--password-file", "-", "--new-password-file", "new.txt", "c.zlv"})},
+      {"info_quiet", Args({"-q", "info", "c.zlv"})},
+      {"check_codepage", Args({"--codepage", "936", "check", "中文.zlv"})},
+      {"short_options_joined", Args({"-qoout", "encrypt", "--keep-both", "a"})},
+      {"end_of_options", Args({"decrypt", "--", "-file.zlv", "--help"})},
+      {"help", Args({"--help"})},
+      {"version", Args({"--version"})},
+      {"both_answers", Args({"encrypt", "--overwrite", "--keep-both", "a"})},
+      {"bad_codepage", Args({"--codepage=70000", "info", "x"})},
+      {"option_not_for_command", Args({"info", "-o", "out", "x"})},
+      {"invalid_utf8", Args({"encrypt", "\xC3\x28\xFF", "-o", "\xED\xA0\x80"})},
+  };
+}
+
+std::vector<Seed> PasswordFileSeeds() {
+  return {
+      {"line", "secret\n"},
+      {"no_line_end", "secret"},
+      {"crlf", "secret\r\nsecond line\r\n"},
+      {"bom_chinese", "\xEF\xBB\xBF密码123\n"},
+      {"empty_line", "\n"},
+      {"lone_cr", "\r"},
+      {"nul", std::string("a\0b\n", 4)},
+      {"overlong_form", "\xC0\xAF\n"},
+      {"surrogate", "\xED\xA0\x80\n"},
+      {"four_bytes", "\xF0\x9F\x98\x80pw\n"},
+      {"above_unicode", "\xF4\x90\x80\x80\n"},
+      {"cut_sequence", "pw\xE4\xB8"},
+      {"too_long", std::string(65537, 'a') + "\n"},
+  };
+}
+
+int WriteSeeds(const std::u16string& folder, const std::vector<Seed>& seeds, const char* extension = "") {
   CreateFolder(folder);
   for (const auto& seed : seeds) {
-    std::u16string path = JoinPath(folder, Utf8ToUtf16(std::string(seed.name) + ".zlv"));
+    std::u16string path = JoinPath(folder, Utf8ToUtf16(std::string(seed.name) + extension));
     if (seed.bytes.empty() ||
         !fuzz::WriteWholeFile(path, reinterpret_cast<const uint8_t*>(seed.bytes.data()), seed.bytes.size())) {
       fprintf(stderr, "make_fuzz_corpus: cannot make seed %s\n", seed.name);
@@ -111,5 +156,8 @@ int main(int argc, char** argv) {
   }
   std::u16string root = Utf8ToUtf16(argv[1]);
   CreateFolder(root);
-  return WriteSeeds(JoinPath(root, u"container"), ContainerSeeds()) ? 0 : 1;
+  bool ok = WriteSeeds(JoinPath(root, u"container"), ContainerSeeds(), ".zlv") &&
+            WriteSeeds(JoinPath(root, u"options"), OptionSeeds()) &&
+            WriteSeeds(JoinPath(root, u"password_file"), PasswordFileSeeds());
+  return ok ? 0 : 1;
 }
