@@ -35,11 +35,10 @@ void EventClose(EventHandle event) { delete Native(event); }
 int EventSet(EventHandle event) {
   if (!event) return FailInvalidHandle();
   PosixEvent* native = Native(event);
-  {
-    std::lock_guard<std::mutex> lock(native->mutex);
-    native->signalled = true;
-  }
-  // Auto-reset: a set releases one waiter only.
+  std::lock_guard<std::mutex> lock(native->mutex);
+  native->signalled = true;
+  // Auto-reset: a set releases one waiter only. Notified under the lock: the released waiter
+  // may close the event as soon as it returns, and nothing here may touch it after that.
   native->changed.notify_one();
   return 1;
 }
