@@ -19,9 +19,11 @@ void WipeString(std::u16string* text) {
 
 const char16_t* FailureText(uint32_t errorCode) {
   if (errorCode == kErrorDiskFull) return kDiskFull;
-  // A run that ended before its total: the job records the end of the file, and a run that
-  // stopped short without any code is the same case.
-  if (errorCode == kErrorHandleEof || errorCode == kErrorSuccess) return kReadIncomplete;
+  // A run that ended before its total: the job records the end of the file, or invalid data
+  // when a container ends inside a block, and a run that stopped short without any code is the
+  // same case.
+  if (errorCode == kErrorHandleEof || errorCode == kErrorInvalidData || errorCode == kErrorSuccess)
+    return kReadIncomplete;
   return kDiskWriteError;
 }
 
