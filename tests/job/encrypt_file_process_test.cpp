@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "job/large_file.h"
@@ -104,6 +105,33 @@ TEST_F(FileJobTest, CreateFailsWithBothFilesClosed) {
   EXPECT_TRUE(SameBytes(ReadBytes(container), containerBytes));
   EXPECT_TRUE(SameBytes(ReadBytes(plain), plainBytes));
   EXPECT_FALSE(PathExists(other));
+}
+
+// Containers written by others may use 24-byte blocks: the job reads whole blocks only
+// (20472 bytes a buffer), across more than one buffer.
+TEST_F(FileJobTest, DecryptsAContainerWith24ByteBlocks) {
+  const size_t size = 24 * 1000 + 20;  // filler 4, data region 24024: two buffers
+  std::string plain = PatternBytes(size, 24);
+  std::u16string container = scratch.File(u"wide.zlv"), output = scratch.File(u"wide.bin");
+  CEncryptFile writer;
+  ASSERT_EQ(writer.Create(container.c_str(), u"wide.bin", kCreateNew), 1);
+  writer.SetPassword(kPassword, 16, 24);
+  writer.SetDataSize(size);
+  ASSERT_EQ(writer.m_padCount, 4);
+  ASSERT_EQ(writer.BeginData(), 1);
+  std::string buffer = plain + std::string(32, '\0');
+  for (size_t at = 0; at < size; at += 24 * 100) {
+    uint32_t count = static_cast<uint32_t>(std::min<size_t>(24 * 100, size - at));
+    ASSERT_NE(writer.WriteData(reinterpret_cast<uint8_t*>(&buffer[at]), count), 0u);
+  }
+  ASSERT_EQ(writer.WriteTrailer(), 1);
+  writer.Close();
+
+  ASSERT_EQ(Prepare(false, container, output), 1);
+  EXPECT_EQ(job.m_total, size + 4);
+  job.Start();
+  ASSERT_TRUE(Collect());
+  EXPECT_TRUE(SameBytes(ReadBytes(output), plain));
 }
 
 class FileJobRunTest : public FileJobTest, public ::testing::WithParamInterface<bool> {
