@@ -1,0 +1,16 @@
+#include "batch/win32/dialog_details.h"
+
+#include "app/resources/resource.h"
+
+CDialogDetails::CDialogDetails(HWND parent, const std::u16string& text) : CDialog(IDD_DETAILS, parent), m_text(text) {}
+
+void CDialogDetails::SetText(const std::u16string& text) {
+  m_text = text;
+  if (Handle()) SetItemText(IDC_DETAILS_TEXT, m_text);
+}
+
+BOOL CDialogDetails::OnInitDialog() {
+  SetTitle(u"详细信息");
+  SetItemText(IDC_DETAILS_TEXT, m_text);
+  return TRUE;
+}
