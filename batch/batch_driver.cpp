@@ -191,11 +191,14 @@ TickResult CBatchDriver::WaitOrReportStall() {
   return FailCurrentFile(kErrorSuccess);
 }
 
+// An empty file is "done" before its run has even begun (0 of 0), so its counters are final only
+// once Stop has seen the worker end: a failure of that run is still reported as one.
 TickResult CBatchDriver::CollectFinishedFile() {
+  job.Stop();
+  if (job.m_lastError != 0) return FailCurrentFile(job.m_lastError);
   doneBefore += FinishedFileSize();
   fileDone = 0;
   ShowFigures(100);
-  job.Stop();
   job.CloseFiles();
   m_jobPrepared = false;
   PauseClock();

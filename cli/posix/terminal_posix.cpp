@@ -82,6 +82,8 @@ void InstallInterruptHandler() {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a prompt waiting for a line must give up at once
+  // Set even when SIGINT came in ignored (a background job of a script): an interrupt always
+  // means the same clean cancel.
   sigaction(SIGINT, &action, nullptr);
   // A closed output pipe must not end zlv in the middle of a file, leaving a partial output.
   signal(SIGPIPE, SIG_IGN);

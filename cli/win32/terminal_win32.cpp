@@ -103,7 +103,13 @@ bool ReadInputLine(size_t limit, std::string* bytes) {
   return true;
 }
 
-void InstallInterruptHandler() { SetConsoleCtrlHandler(OnControl, TRUE); }
+// A program started with Ctrl+C ignored (under Wine: from a script, in the background) inherits
+// that; zlv takes Ctrl+C back, as its POSIX build takes SIGINT, so that an interrupt always
+// means the same clean cancel.
+void InstallInterruptHandler() {
+  SetConsoleCtrlHandler(nullptr, FALSE);
+  SetConsoleCtrlHandler(OnControl, TRUE);
+}
 
 bool Interrupted() { return g_interrupted; }
 

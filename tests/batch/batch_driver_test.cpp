@@ -346,6 +346,25 @@ TEST_F(BatchDriverTest, FullDiskEndsTheBatch) {
   }
 }
 
+// An empty file is 0 of 0 bytes done before its run has begun; a tick that comes that early must
+// still see the run's failure (here its header meets a full disk) rather than call it finished.
+TEST_F(BatchDriverTest, EmptyFileOnAFullDiskFails) {
+  for (bool pollWithoutBreak : {false, true}) {
+    SmallDisk disk(64);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and the right to mount)";
+    ASSERT_FALSE(WriteBytes(JoinPath(disk.path(), u"filler"), std::string(128 * 1024, 'x')));
+    CZelvorArgs args = request;
+    args.outputFolder = disk.path();
+    args.files = {Plain(scratch.File(u"empty"), 0, 1)};
+    CScriptedFrontEnd front;
+    CBatchDriver batch(&front);
+    ASSERT_EQ(batch.Begin(&args), 1);
+    TickToEnd(batch, pollWithoutBreak);
+    EXPECT_EQ(front.messages, (std::vector<ShownMessage>{{kDiskFull, kDiskErrorTitle, MessageButtons::kOk}}));
+    EXPECT_EQ(Listing(disk.path()), std::vector<std::u16string>{u"filler"});
+  }
+}
+
 // A run that stops short of its total is reported as such and ends the batch, whether the job
 // recorded a code (the source shrank while it was read) or not.
 TEST_F(BatchDriverTest, RunThatStopsShortIsReported) {
