@@ -9,8 +9,11 @@ void CDialogDetails::SetText(const std::u16string& text) {
   if (Handle()) SetItemText(IDC_DETAILS_TEXT, m_text);
 }
 
+// The text gets the focus without being selected, so that it reads as text.
 BOOL CDialogDetails::OnInitDialog() {
   SetTitle(u"详细信息");
   SetItemText(IDC_DETAILS_TEXT, m_text);
-  return TRUE;
+  SetFocus(Item(IDC_DETAILS_TEXT));
+  SendMessageW(Item(IDC_DETAILS_TEXT), EM_SETSEL, 0, 0);
+  return FALSE;
 }

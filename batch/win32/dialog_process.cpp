@@ -207,6 +207,9 @@ void CDialogProcess::ShowProgress(const ProgressDisplay& display) {
   SendMessageW(fileProgress, PBM_SETPOS, display.filePercent, 0);
   SendMessageW(totalProgress, PBM_SETPOS, display.totalPercent, 0);
   DoDataExchange();
+  // The total percentage's label reaches the bar's top edge: paint the label first, then the bar.
+  UpdateWindow(Item(IDC_TOTAL_PERCENT));
+  RedrawWindow(totalProgress, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
 }
 
 void CDialogProcess::PauseClock() { KillTimer(Handle(), kPollTimer); }

@@ -29,7 +29,8 @@ BOOL CDialogPwdCheck::OnInitDialog() {
   SetTitle(caption);
   fileName = container->GetFileName();
   DoDataExchange(false);
-  return TRUE;
+  SetFocus(Item(IDC_PASSWORD));  // the file name is only there to be read
+  return FALSE;
 }
 
 void CDialogPwdCheck::OnOK() {
