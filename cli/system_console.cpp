@@ -8,9 +8,12 @@ using terminal::Stream;
 
 namespace {
 
-// The progress line stays shorter than the narrowest usual terminal, so that it never wraps:
-// a wrapped line could not be replaced with a carriage return.
-constexpr size_t kStatusColumns = 79;
+// The progress line stays shorter than the terminal (80 columns when its width is unknown), so
+// that it never wraps: a wrapped line could not be replaced with a carriage return.
+size_t StatusColumns() {
+  size_t columns = terminal::ErrorColumns();
+  return (columns > 1 ? columns : 80) - 1;
+}
 
 }  // namespace
 
@@ -43,7 +46,7 @@ void CSystemConsole::Output(const std::u16string& line) {
 
 void CSystemConsole::Status(const std::u16string& line) {
   if (!m_errorIsTerminal) return;
-  std::u16string shown = FitColumns(line, kStatusColumns);
+  std::u16string shown = FitColumns(line, StatusColumns());
   size_t columns = DisplayColumns(shown);
   std::u16string padding(m_statusColumns > columns ? m_statusColumns - columns : 0, u' ');
   terminal::Write(Stream::kError, u"\r" + shown + padding);

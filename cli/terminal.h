@@ -10,6 +10,8 @@ enum class Stream { kOutput, kError };
 
 bool IsTerminal(Stream stream);
 bool InputIsTerminal();
+// The width of the terminal standard error shows on, in columns; 0 when unknown.
+size_t ErrorColumns();
 // Writes text as it stands (no line end added): UTF-16 to a Windows console, else UTF-8.
 void Write(Stream stream, const std::u16string& text);
 // Reads one line typed on the terminal (standard input), with the echo off when hidden, and

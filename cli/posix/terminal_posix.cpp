@@ -1,5 +1,6 @@
 // The terminal on POSIX: termios for the echo, a SIGINT handler that only sets a flag.
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -51,6 +52,11 @@ bool ReadUntilLineEnd(size_t limit, std::string* bytes) {
 
 bool IsTerminal(Stream stream) { return isatty(FileDescriptor(stream)) == 1; }
 bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+size_t ErrorColumns() {
+  winsize size{};
+  return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
 
 void Write(Stream stream, const std::u16string& text) { WriteBytes(FileDescriptor(stream), platform::Utf16ToUtf8(text)); }
 

@@ -50,6 +50,12 @@ bool ReadConsoleLine(HANDLE input, std::u16string* text) {
 bool IsTerminal(Stream stream) { return IsConsole(StreamHandle(stream)); }
 bool InputIsTerminal() { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
 
+size_t ErrorColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(StreamHandle(Stream::kError), &info)) return 0;
+  return static_cast<size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
 void Write(Stream stream, const std::u16string& text) {
   HANDLE handle = StreamHandle(stream);
   DWORD done = 0;
