@@ -1,0 +1,415 @@
+#!/usr/bin/env bash
+# zlv under faults: encrypt, decrypt and passwd with the output disk full before the header, in
+# the data and at the end; an output folder that is read-only or missing; an output path that is
+# a folder or a link to /dev/full; a source that is a folder, disappears or shrinks; Ctrl+C at
+# random moments. Every cell runs three files whose second meets the fault, and checks that each
+# source is byte for byte what it was, that no partial output remains, that the failure is
+# reported with its message and a nonzero exit status, and that earlier outputs are whole.
+#   zlv_fault_matrix.sh SECTION
+# Environment as for zlv_end_to_end.sh: ZLV the program, ZLV_RUNNER what runs it (tools/wine-run
+# for zlv.exe). Paths given to zlv are relative to the scratch folder, so that zlv.exe under Wine
+# sees them too. Mounting the small disks needs root; exit status 77 means the section was skipped.
+set -euo pipefail
+
+section=${1:?section}
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zlv-faults.XXXXXX")
+mounts=()
+cleanup() {
+  for mount in "${mounts[@]}"; do umount "$mount" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+cd "$scratch"
+
+zlv() { ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" "$@"; }
+fail() { echo "FAIL [$cell]: $*" >&2; exit 1; }
+skip() { echo "SKIP: $*" >&2; exit 77; }
+cell=setup
+under_wine() { [ -n "${ZLV_RUNNER:-}" ]; }
+
+# Runs zlv and checks its exit status: expect STATUS ARGS... Its output is kept in last.out and
+# last.err for said.
+expect() {
+  local want=$1 status=0
+  shift
+  zlv "$@" >last.out 2>last.err || status=$?
+  cat last.err >>all.err
+  [ "$status" = "$want" ] || { cat last.err >&2; fail "exit status $status, not $want: zlv $*"; }
+}
+said() { grep -qF -- "$1" last.err || { cat last.err >&2; fail "zlv did not say: $1"; }; }
+
+# Starts zlv in the background (wine-run execs, so $! is zlv itself), for cells that act while
+# it runs: begin ARGS...; then finish STATUS.
+begin() {
+  ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" "$@" >last.out 2>last.err &
+  running=$!
+}
+finish() {
+  local want=$1 status=0
+  wait "$running" || status=$?
+  cat last.err >>all.err
+  [ "$status" = "$want" ] || { cat last.err >&2; fail "exit status $status, not $want"; }
+}
+# Waits until a file exists and is not empty, that is until the job writing it has begun.
+await_output() {
+  for _ in $(seq 1500); do
+    [ -s "$1" ] && return 0
+    sleep 0.02
+  done
+  kill "$running" 2>/dev/null || true
+  fail "$1 never appeared"
+}
+
+# How long an uninterrupted run of zlv ARGS... takes, in milliseconds, and a random moment within
+# such a run, in seconds for sleep.
+run_time_ms() {
+  local start
+  start=$(date +%s%N)
+  zlv "$@" >/dev/null 2>&1 || true
+  echo $((($(date +%s%N) - start) / 1000000 + 1))
+}
+random_moment() { awk -v ms=$((RANDOM % $1)) 'BEGIN { printf "%.3f", ms / 1000 }'; }
+
+mount_tmpfs() {
+  mkdir -p "$1"
+  mount -t tmpfs -o "$2" zlv-faults "$1" 2>/dev/null || skip "cannot mount a tmpfs here (needs root and the right to mount)"
+  mounts+=("$scratch/$1")
+}
+
+printf 'pw\n' >pw
+printf 'new\n' >new
+
+# make_sources MODE SIZE0 SIZE1 SIZE2: plain files plain/f0..f2 (sizes from 16 MiB up are sparse
+# with a random tail) and the sources of MODE in src/: copies of the plain files, or containers
+# f0.zlv... that hold them. The plain files stay as they are, to compare with; the sources' sums
+# go to before.sum.
+make_sources() {
+  local mode=$1 i=0
+  shift
+  rm -rf plain src out verify
+  mkdir -p plain src out verify
+  for size in "$@"; do
+    if ((size >= 16 << 20)); then
+      truncate -s $((size - 16)) "plain/f$i"
+      head -c 16 /dev/urandom >>"plain/f$i"
+    else
+      head -c "$size" /dev/urandom >"plain/f$i"
+    fi
+    i=$((i + 1))
+  done
+  if [ "$mode" = decrypt ]; then
+    expect 0 encrypt -q --password-file pw -o src plain/f0 plain/f1 plain/f2
+  else
+    cp --sparse=always plain/f0 plain/f1 plain/f2 src/
+  fi
+  sha256sum $(sources "$mode") >before.sum
+}
+sources() { if [ "$1" = encrypt ]; then echo src/f0 src/f1 src/f2; else echo src/f0.zlv src/f1.zlv src/f2.zlv; fi; }
+source_of() { if [ "$1" = encrypt ]; then echo "src/f$2"; else echo "src/f$2.zlv"; fi; }
+output_name() { if [ "$1" = encrypt ]; then echo "f$2.zlv"; else echo "f$2"; fi; }
+
+# The sources, but for those the cell changed itself, are what they were.
+sources_unchanged() {
+  awk -v changed="${1:-}" '$2 != changed' before.sum | sha256sum --quiet -c - >/dev/null 2>&1 || fail "a source changed"
+}
+# whole MODE FOLDER I [NAME]: the output of file I in FOLDER is there and holds plain/fI.
+whole() {
+  local mode=$1 folder=$2 i=$3 name=${4:-$(output_name "$1" "$3")}
+  [ -f "$folder/$name" ] || fail "no output $folder/$name"
+  if [ "$mode" = encrypt ]; then
+    rm -rf verify/*
+    zlv decrypt -q --password-file pw -o verify "$folder/$name" >/dev/null 2>&1 || fail "$folder/$name does not decrypt"
+    cmp -s "plain/f$i" "verify/f$i" || fail "$folder/$name does not hold f$i"
+  else
+    cmp -s "plain/f$i" "$folder/$name" || fail "$folder/$name is not f$i"
+  fi
+}
+# listing FOLDER NAMES...: the folder holds exactly these names.
+listing() {
+  local folder=$1
+  shift
+  [ "$(ls -A "$folder" | sort | tr '\n' ' ')" = "$(printf '%s\n' "$@" | sed '/^$/d' | sort | tr '\n' ' ')" ] ||
+    fail "$folder holds: $(ls -A "$folder" | tr '\n' ' '), not: $*"
+}
+run_batch() {
+  local mode=$1 status=$2 folder=$3
+  shift 3
+  expect "$status" "$mode" -q --password-file pw -o "$folder" "$@" $(sources "$mode")
+}
+
+# A full disk: a filler leaves one page for the first output and PAGES for the second. The run
+# ends with the disk message; the second's partial output goes, the third is not taken.
+disk_full() {
+  for mode in encrypt decrypt; do
+    local last=65504
+    [ "$mode" = decrypt ] && last=65546  # the last of four buffers finds no room
+    for spec in "before_the_header 0 5000" "in_the_data 2 300000" "at_the_end 16 $last"; do
+      set -- $spec
+      cell="$mode disk full $1"
+      make_sources "$mode" 1000 "$3" 1000
+      mount_tmpfs "disk-$mode-$1" size=128k
+      head -c $(((32 - 1 - $2) * 4096)) /dev/zero >"disk-$mode-$1/filler"
+      run_batch "$mode" 1 "disk-$mode-$1"
+      said "磁盘错误: 磁盘空间不足"
+      listing "disk-$mode-$1" filler "$(output_name "$mode" 0)"
+      whole "$mode" "disk-$mode-$1" 0
+      sources_unchanged
+      echo "ok: $cell"
+    done
+  done
+}
+
+# No folder to write to: read-only (a read-only mount stops root too), or missing.
+output_folder() {
+  mount_tmpfs read-only ro,size=64k
+  for mode in encrypt decrypt; do
+    make_sources "$mode" 1000 5000 1000
+    cell="$mode output folder read-only"
+    run_batch "$mode" 1 read-only
+    [ "$(grep -c '创建Process或线程失败,该文件将会被忽略' last.err)" = 3 ] || fail "not every file was reported"
+    listing read-only
+    sources_unchanged
+    echo "ok: $cell"
+    cell="$mode output folder missing"
+    run_batch "$mode" 2 missing
+    said "missing: 文件夹不存在"
+    [ ! -e missing ] || fail "the missing folder was made"
+    sources_unchanged
+    echo "ok: $cell"
+  done
+}
+
+# An output path taken by a folder or by a link to /dev/full: without an answer the file fails,
+# --overwrite cannot delete a folder and replaces only the link, --keep-both takes a new name.
+output_taken() {
+  for mode in encrypt decrypt; do
+    local taken
+    taken=$(output_name "$mode" 1)
+    for answer in none --overwrite --keep-both; do
+      cell="$mode output path is a folder, $answer"
+      make_sources "$mode" 1000 5000 1000
+      mkdir "out/$taken"
+      echo kept >"out/$taken/kept"
+      local options=()
+      [ "$answer" = none ] || options=("$answer")
+      run_batch "$mode" $([ "$answer" = --keep-both ] && echo 0 || echo 1) out "${options[@]}"
+      [ "$answer" = none ] && said "文件已经存在，该文件将会被忽略"
+      [ "$answer" = --overwrite ] && said "覆盖文件失败，该文件将会被忽略"
+      [ "$(cat "out/$taken/kept")" = kept ] || fail "the folder lost its file"
+      listing out "$(output_name "$mode" 0)" "$taken" "$(output_name "$mode" 2)" \
+        "$([ "$answer" = --keep-both ] && output_name "$mode" "1(1)")"
+      whole "$mode" out 0
+      whole "$mode" out 2
+      [ "$answer" = --keep-both ] && whole "$mode" out 1 "$(output_name "$mode" "1(1)")"
+      sources_unchanged
+      echo "ok: $cell"
+    done
+    for answer in none --overwrite; do
+      cell="$mode output path is a link to /dev/full, $answer"
+      make_sources "$mode" 1000 5000 1000
+      ln -s /dev/full "out/$taken"
+      local options=()
+      [ "$answer" = none ] || options=("$answer")
+      run_batch "$mode" $([ "$answer" = none ] && echo 1 || echo 0) out "${options[@]}"
+      [ -c /dev/full ] || fail "/dev/full is no longer a device"
+      if [ "$answer" = none ]; then
+        said "文件已经存在，该文件将会被忽略"
+        [ -L "out/$taken" ] || fail "the link was touched"
+      else
+        [ ! -L "out/$taken" ] || fail "the link was written through"
+        whole "$mode" out 1
+      fi
+      whole "$mode" out 0
+      whole "$mode" out 2
+      sources_unchanged
+      echo "ok: $cell"
+    done
+  done
+}
+
+# A source that is a folder, or that is gone before its turn, is reported and passed over.
+source_unusable() {
+  for mode in encrypt decrypt; do
+    cell="$mode source is a folder"
+    make_sources "$mode" 1000 5000 1000
+    local second
+    second=$(source_of "$mode" 1)
+    rm "$second"
+    mkdir "$second"
+    run_batch "$mode" 1 out
+    said "$second: 文件不存在或无法读取，该文件将会被忽略"
+    listing out "$(output_name "$mode" 0)" "$(output_name "$mode" 2)"
+    whole "$mode" out 0
+    whole "$mode" out 2
+    sources_unchanged "$second"
+    echo "ok: $cell"
+
+    cell="$mode source gone before its turn"
+    make_sources "$mode" $((64 << 20)) 5000 1000
+    begin "$mode" -q --password-file pw -o out $(sources "$mode")
+    await_output "out/$(output_name "$mode" 0)"
+    rm "$(source_of "$mode" 1)"
+    finish 1
+    said "$(source_of "$mode" 1): 文件不存在或无法读取，该文件将会被忽略"
+    listing out "$(output_name "$mode" 0)" "$(output_name "$mode" 2)"
+    whole "$mode" out 0
+    whole "$mode" out 2
+    sources_unchanged "$(source_of "$mode" 1)"
+    echo "ok: $cell"
+  done
+}
+
+# The second source is removed, or cut to 100 bytes, while zlv is held in the middle of it.
+# Removed, it is read to its end through the open handle and the output is whole; cut, the run
+# ends as a read that came up short and the third file is not taken.
+source_changes() {
+  for mode in encrypt decrypt; do
+    for change in removed cut; do
+      cell="$mode source $change while read"
+      make_sources "$mode" 1000 $((64 << 20)) 1000
+      local second
+      second=$(source_of "$mode" 1)
+      begin "$mode" -q --password-file pw -o out $(sources "$mode")
+      await_output "out/$(output_name "$mode" 1)"
+      kill -STOP "$running"
+      if [ "$change" = removed ]; then rm "$second"; else truncate -s 100 "$second"; fi
+      kill -CONT "$running"
+      if [ "$change" = removed ]; then
+        finish 0
+        listing out "$(output_name "$mode" 0)" "$(output_name "$mode" 1)" "$(output_name "$mode" 2)"
+        whole "$mode" out 1
+      else
+        finish 1
+        said "磁盘错误: 文件读取不完整"
+        listing out "$(output_name "$mode" 0)"
+        [ "$(stat -c %s "$second")" = 100 ] || fail "the cut source changed again"
+      fi
+      whole "$mode" out 0
+      sources_unchanged "$second"
+      echo "ok: $cell"
+    done
+  done
+}
+
+# Ctrl+C at random moments: exit status 130 (or 0 when zlv was done first); every output there
+# is whole and the one in progress is gone.
+interrupt() {
+  local rounds=$(under_wine && echo 4 || echo 8)
+  for mode in encrypt decrypt; do
+    make_sources "$mode" $((3 << 20)) $((3 << 20)) $((3 << 20))
+    local whole_run
+    whole_run=$(run_time_ms "$mode" -q --password-file pw -o out $(sources "$mode"))
+    for round in $(seq "$rounds"); do
+      cell="$mode Ctrl+C, round $round"
+      rm -rf out && mkdir out
+      begin "$mode" -q --password-file pw -o out $(sources "$mode")
+      sleep "$(random_moment "$whole_run")"
+      kill -INT "$running" 2>/dev/null || true
+      local status=0
+      wait "$running" || status=$?
+      [ "$status" = 130 ] || [ "$status" = 0 ] || { cat last.err >&2; fail "exit status $status after Ctrl+C"; }
+      local i=0
+      for name in f0 f1 f2; do
+        [ -e "out/$(output_name "$mode" $i)" ] && whole "$mode" out $i
+        i=$((i + 1))
+      done
+      [ "$(ls -A out | wc -l)" -le 3 ] || fail "debris in the output folder: $(ls -A out)"
+      sources_unchanged
+      echo "ok: $cell (exit $status, $(ls -A out | wc -l) outputs)"
+    done
+  done
+}
+
+# passwd rewrites only the header and the check value in place: a full disk does not stop it.
+# A container it cannot open for writing is reported and left as it was; the others are changed.
+passwd_faults() {
+  make_sources decrypt 1000 5000 1000
+  for case in full_disk read_only_mount read_only_file folder missing; do
+    cell="passwd, second container: $case"
+    rm -rf box && mkdir box
+    cp src/f0.zlv src/f2.zlv box/
+    local second=box/f1.zlv
+    case $case in
+      full_disk | read_only_mount)
+        mount_tmpfs "disk-$case" size=64k
+        cp src/f1.zlv "disk-$case/f1.zlv"
+        second=disk-$case/f1.zlv
+        if [ "$case" = full_disk ]; then
+          head -c $((64 << 10)) /dev/zero >"disk-$case/filler" 2>/dev/null || true
+        else
+          mount -o remount,ro "disk-$case"
+        fi
+        ;;
+      read_only_file)
+        if under_wine; then
+          echo "not run: $cell (the read-only attribute does not stop root under Wine)"
+          continue
+        fi
+        cp src/f1.zlv box/f1.zlv
+        chmod a-w box/f1.zlv
+        ;;
+      folder) mkdir box/f1.zlv ;;
+      missing) ;;
+    esac
+    local before=""
+    [ -f "$second" ] && before=$(sha256sum <"$second")
+    if [ "$case" = full_disk ]; then
+      expect 0 passwd -q --password-file pw --new-password-file new box/f0.zlv "$second" box/f2.zlv
+      expect 0 check -q --password-file new "$second"
+      zlv decrypt -q --password-file new -o verify "$second" >/dev/null 2>&1 && cmp -s plain/f1 verify/f1 ||
+        fail "the re-keyed container does not hold f1"
+      rm -f verify/f1
+    else
+      expect 1 passwd -q --password-file pw --new-password-file new box/f0.zlv "$second" box/f2.zlv
+      said "$second: 打开失败"
+      [ -z "$before" ] || [ "$(sha256sum <"$second")" = "$before" ] || fail "the refused container changed"
+    fi
+    expect 0 check -q --password-file new box/f0.zlv box/f2.zlv
+    echo "ok: $cell"
+  done
+}
+
+# Ctrl+C at random moments during passwd over many containers: each opens with exactly one of
+# the two passwords, and its data region and stored name are untouched.
+passwd_interrupt() {
+  local count=$(under_wine && echo 40 || echo 200) rounds=$(under_wine && echo 3 || echo 6)
+  head -c 40000 /dev/urandom >plain.bin
+  expect 0 encrypt -q --password-file pw plain.bin
+  local whole_run
+  mkdir box
+  for i in $(seq "$count"); do cp plain.bin.zlv "box/c$i.zlv"; done
+  whole_run=$(run_time_ms passwd -q --password-file pw --new-password-file new box/*.zlv)
+  for round in $(seq "$rounds"); do
+    cell="passwd Ctrl+C, round $round"
+    rm -rf box && mkdir box
+    for i in $(seq "$count"); do cp plain.bin.zlv "box/c$i.zlv"; done
+    begin passwd -q --password-file pw --new-password-file new box/*.zlv
+    sleep "$(random_moment "$whole_run")"
+    kill -INT "$running" 2>/dev/null || true
+    local status=0 changed=()
+    wait "$running" || status=$?
+    [ "$status" = 130 ] || [ "$status" = 0 ] || fail "exit status $status after Ctrl+C"
+    local body
+    body=$( (head -c 12 plain.bin.zlv; tail -c +29 plain.bin.zlv | head -c -16) | sha256sum)
+    for file in box/*.zlv; do
+      [ "$( (head -c 12 "$file"; tail -c +29 "$file" | head -c -16) | sha256sum)" = "$body" ] ||
+        fail "$file: more than the key block and the check value changed"
+      cmp -s "$file" plain.bin.zlv || changed+=("$file")
+    done
+    # The unchanged ones open with the old password as before; the changed ones with the new.
+    ((${#changed[@]} == 0)) || expect 0 check -q --password-file new "${changed[@]}"
+    echo "ok: $cell (exit $status, ${#changed[@]} of $count changed)"
+  done
+}
+
+case $section in
+  disk_full) disk_full ;;
+  output_folder) output_folder ;;
+  output_taken) output_taken ;;
+  source_unusable) source_unusable ;;
+  source_changes) source_changes ;;
+  interrupt) interrupt ;;
+  passwd_faults) passwd_faults ;;
+  passwd_interrupt) passwd_interrupt ;;
+  *) echo "unknown section $section" >&2; exit 2 ;;
+esac
