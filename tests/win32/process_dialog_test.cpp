@@ -19,7 +19,9 @@ namespace {
 using namespace gui_test;
 using test_support::ReadBytes;
 
-constexpr uint64_t kLongFile = 24u << 20;  // takes the job a second or more: time to click
+// A sparse source long enough that the job is still at work whatever the cipher's speed; the
+// tests that use it cancel the batch in the end.
+constexpr uint64_t kLongFile = 2ull << 30;
 
 // Every title the thread's dialogs are given while a batch runs, in order.
 class TitleRecorder {
@@ -122,6 +124,7 @@ TEST_F(ProcessDialogTest, EncryptsThenDecryptsThreeFiles) {
       ASSERT_TRUE(progress);
       labels[0] = Utf8(ItemText(progress, IDC_KIND));
       labels[1] = Utf8(ItemText(progress, IDC_ACTION));
+      EXPECT_TRUE(GetWindowLongW(progress, GWL_EXSTYLE) & WS_EX_TOPMOST);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(titles.FileTitles(), (std::vector<std::string>{"正在加密 a.avi", "正在加密 视频 b.avi", "正在加密 c.mkv"}));
@@ -148,7 +151,7 @@ TEST_F(ProcessDialogTest, EncryptsThenDecryptsThreeFiles) {
   EXPECT_EQ(ReadBytes(platform::JoinPath(back, u"c.mkv")), bytes[2]);
 }
 
-// Paused, neither the output nor the display moves; continue finishes the file.
+// Paused, neither the output nor the display moves; continue goes on from there.
 TEST_F(ProcessDialogTest, PauseHoldsTheProgressAndContinueResumes) {
   std::u16string source = LongSource(u"long.avi");
   INT_PTR result = Run(Request({source}, true, out), [&](DWORD ui) {
@@ -166,10 +169,12 @@ TEST_F(ProcessDialogTest, PauseHoldsTheProgressAndContinueResumes) {
     EXPECT_LT(written, kLongFile) << "paused before the end";
     Click(progress, IDC_PAUSE);
     EXPECT_TRUE(WaitUntil([&] { return ItemText(progress, IDC_PAUSE) == u"暂停"; }));
-    EXPECT_TRUE(WaitGone(progress, 60000)) << "the batch ends by itself";
+    EXPECT_TRUE(WaitUntil([&] { return SizeOf(Out(u"long.avi.zlv")) > written; }));
+    EXPECT_TRUE(WaitUntil([&] { return ItemText(progress, IDC_ELAPSED) != elapsed; }));
+    Click(progress, IDCANCEL);
   });
-  EXPECT_EQ(result, IDOK);
-  EXPECT_GT(SizeOf(Out(u"long.avi.zlv")), kLongFile);
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_FALSE(platform::PathExists(Out(u"long.avi.zlv")));
 }
 
 // Closing the window in any way mid-file cancels: the partial output goes, earlier ones stay.
@@ -295,8 +300,8 @@ TEST_F(ProcessDialogTest, DiskFullEndsTheBatchAndDeletesThePartialOutput) {
   EXPECT_FALSE(platform::PathExists(platform::JoinPath(disk.path(), u"next.avi.zlv")));
 }
 
-// Enter presses 后台, which minimises the window; 详细信息 shows the batch so far and closes with
-// the batch. Neither stops the job.
+// Enter presses 后台, which minimises the window; 详细信息 shows the batch so far. Neither stops
+// the job.
 TEST_F(ProcessDialogTest, BackgroundAndDetailsLeaveTheBatchRunning) {
   std::vector<std::u16string> sources = {Source(u"first.avi", "first"), LongSource(u"long.avi")};
   std::string details;
@@ -313,13 +318,18 @@ TEST_F(ProcessDialogTest, BackgroundAndDetailsLeaveTheBatchRunning) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(Utf8(WindowText(shown)), "详细信息");
     details = Utf8(ItemText(shown, IDC_DETAILS_TEXT));
-    EXPECT_TRUE(WaitGone(progress, 60000)) << "the batch ends by itself, details open or not";
+    PostMessageW(shown, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(WaitGone(shown));
+    uint64_t written = SizeOf(Out(u"long.avi.zlv"));
+    EXPECT_TRUE(WaitUntil([&] { return SizeOf(Out(u"long.avi.zlv")) > written; })) << "the job goes on";
+    EXPECT_TRUE(IsWindowVisible(progress));
+    Click(progress, IDCANCEL);
   });
-  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(result, IDCANCEL);
   EXPECT_NE(details.find("已完成 1 个文件"), std::string::npos) << details;
   EXPECT_NE(details.find("当前：正在加密 long.avi"), std::string::npos) << details;
   EXPECT_NE(details.find("正在加密 first.avi：完成"), std::string::npos) << details;
-  EXPECT_GT(SizeOf(Out(u"long.avi.zlv")), kLongFile);
+  EXPECT_TRUE(platform::PathExists(Out(u"first.avi.zlv")));
 }
 
 }  // namespace
