@@ -151,6 +151,15 @@ TEST_F(ProcessDialogTest, EncryptsThenDecryptsThreeFiles) {
   EXPECT_EQ(ReadBytes(platform::JoinPath(back, u"c.mkv")), bytes[2]);
 }
 
+TEST_F(ProcessDialogTest, EmptyRequestNeverShowsTheWindow) {
+  TitleRecorder titles;
+  bool shown = false;
+  INT_PTR result = Run(Request({}, true, out), [&](DWORD ui) { shown = WaitForDialog(ui, 500) != nullptr; });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(titles.FileTitles().empty());
+}
+
 // Paused, neither the output nor the display moves; continue goes on from there.
 TEST_F(ProcessDialogTest, PauseHoldsTheProgressAndContinueResumes) {
   std::u16string source = LongSource(u"long.avi");
