@@ -23,7 +23,7 @@ constexpr char16_t kUsage[] = uR"(zlv — 用密码保护媒体文件 / protect 
     zlv encrypt [选项] 文件...       加密成 .zlv 文件 / encrypt files into .zlv containers
     zlv decrypt [选项] 加密文件...   解密 / decrypt containers back into their files
     zlv passwd  [选项] 加密文件...   修改密码 / change the password in place
-    zlv info    加密文件...          文件头、原文件名、原文件大小，不要密码
+    zlv info    [选项] 加密文件...   文件头、原文件名、原文件大小，不要密码
                                      header fields, stored name, plain size; no password
     zlv check   [选项] 加密文件...   检查密码，不写任何文件 / test a password, write nothing
 
