@@ -204,16 +204,19 @@ output_taken() {
       sources_unchanged
       echo "ok: $cell"
     done
+    # Wine does not show a link to a device as a file: there the output cannot be created.
     for answer in none --overwrite; do
       cell="$mode output path is a link to /dev/full, $answer"
       make_sources "$mode" 1000 5000 1000
       ln -s /dev/full "out/$taken"
-      local options=()
+      local options=() refused
       [ "$answer" = none ] || options=("$answer")
-      run_batch "$mode" $([ "$answer" = none ] && echo 1 || echo 0) out "${options[@]}"
+      refused=$([ "$answer" = none ] || under_wine && echo 1 || echo 0)
+      run_batch "$mode" $((refused ? 1 : 0)) out "${options[@]}"
       [ -c /dev/full ] || fail "/dev/full is no longer a device"
-      if [ "$answer" = none ]; then
-        said "文件已经存在，该文件将会被忽略"
+      if ((refused)); then
+        if under_wine; then said "f1$([ "$mode" = decrypt ] && echo .zlv): 创建Process或线程失败,该文件将会被忽略"
+        else said "文件已经存在，该文件将会被忽略"; fi
         [ -L "out/$taken" ] || fail "the link was touched"
       else
         [ ! -L "out/$taken" ] || fail "the link was written through"
@@ -237,7 +240,7 @@ source_unusable() {
     rm "$second"
     mkdir "$second"
     run_batch "$mode" 1 out
-    said "$second: 文件不存在或无法读取，该文件将会被忽略"
+    said "f1$([ "$mode" = decrypt ] && echo .zlv): 文件不存在或无法读取，该文件将会被忽略"
     listing out "$(output_name "$mode" 0)" "$(output_name "$mode" 2)"
     whole "$mode" out 0
     whole "$mode" out 2
@@ -250,7 +253,7 @@ source_unusable() {
     await_output "out/$(output_name "$mode" 0)"
     rm "$(source_of "$mode" 1)"
     finish 1
-    said "$(source_of "$mode" 1): 文件不存在或无法读取，该文件将会被忽略"
+    said "f1$([ "$mode" = decrypt ] && echo .zlv): 文件不存在或无法读取，该文件将会被忽略"
     listing out "$(output_name "$mode" 0)" "$(output_name "$mode" 2)"
     whole "$mode" out 0
     whole "$mode" out 2
@@ -361,7 +364,7 @@ passwd_faults() {
       rm -f verify/f1
     else
       expect 1 passwd -q --password-file pw --new-password-file new box/f0.zlv "$second" box/f2.zlv
-      said "$second: 打开失败"
+      said "f1.zlv: 打开失败"
       [ -z "$before" ] || [ "$(sha256sum <"$second")" = "$before" ] || fail "the refused container changed"
     fi
     expect 0 check -q --password-file new box/f0.zlv box/f2.zlv
