@@ -21,14 +21,14 @@ const OptionSpec kOptionSpecs[] = {
 };
 
 const OptionSpec* FindLong(const std::u16string& name) {
-  for (const auto& spec : kOptionSpecs)
-    if (name == spec.longName) return &spec;
+  for (const auto& option : kOptionSpecs)
+    if (name == option.longName) return &option;
   return nullptr;
 }
 
 const OptionSpec* FindShort(char16_t name) {
-  for (const auto& spec : kOptionSpecs)
-    if (spec.shortName != 0 && name == spec.shortName) return &spec;
+  for (const auto& option : kOptionSpecs)
+    if (option.shortName != 0 && name == option.shortName) return &option;
   return nullptr;
 }
 
@@ -50,9 +50,9 @@ bool ParseCodePage(const std::u16string& text, uint32_t* codePage) {
   return true;
 }
 
-bool Apply(const OptionSpec& spec, const std::u16string& value, ZlvOptions* options, std::u16string* error) {
-  std::u16string name = spec.longName;
-  if (spec.takes == Takes::kValue && value.empty()) return Fail(error, texts::kMissingArgument, u"--" + name);
+bool Apply(const OptionSpec& option, const std::u16string& value, ZlvOptions* options, std::u16string* error) {
+  std::u16string name = option.longName;
+  if (option.takes == Takes::kValue && value.empty()) return Fail(error, texts::kMissingArgument, u"--" + name);
   if (name == u"output") options->outputFolder = value;
   else if (name == u"password-file") options->passwordFile = value;
   else if (name == u"new-password-file") options->newPasswordFile = value;
@@ -70,30 +70,30 @@ bool ParseLong(const std::vector<std::u16string>& args, size_t* i, ZlvOptions* o
   const std::u16string& arg = args[*i];
   size_t equals = arg.find(u'=');
   std::u16string name = arg.substr(2, equals == std::u16string::npos ? std::u16string::npos : equals - 2);
-  const OptionSpec* spec = FindLong(name);
-  if (!spec) return Fail(error, texts::kUnknownOption, arg.substr(0, equals));
-  if (spec->takes == Takes::kNothing) {
+  const OptionSpec* option = FindLong(name);
+  if (!option) return Fail(error, texts::kUnknownOption, arg.substr(0, equals));
+  if (option->takes == Takes::kNothing) {
     if (equals != std::u16string::npos) return Fail(error, texts::kUnexpectedArgument, u"--" + name);
-    return Apply(*spec, std::u16string(), options, error);
+    return Apply(*option, std::u16string(), options, error);
   }
-  if (equals != std::u16string::npos) return Apply(*spec, arg.substr(equals + 1), options, error);
+  if (equals != std::u16string::npos) return Apply(*option, arg.substr(equals + 1), options, error);
   if (*i + 1 >= args.size()) return Fail(error, texts::kMissingArgument, u"--" + name);
-  return Apply(*spec, args[++*i], options, error);
+  return Apply(*option, args[++*i], options, error);
 }
 
 // "-q", "-qh", "-o DIR", "-oDIR", "-qo DIR".
 bool ParseShort(const std::vector<std::u16string>& args, size_t* i, ZlvOptions* options, std::u16string* error) {
   const std::u16string& arg = args[*i];
   for (size_t k = 1; k < arg.size(); ++k) {
-    const OptionSpec* spec = FindShort(arg[k]);
-    if (!spec) return Fail(error, texts::kUnknownOption, std::u16string(u"-") + arg[k]);
-    if (spec->takes == Takes::kNothing) {
-      if (!Apply(*spec, std::u16string(), options, error)) return false;
+    const OptionSpec* option = FindShort(arg[k]);
+    if (!option) return Fail(error, texts::kUnknownOption, std::u16string(u"-") + arg[k]);
+    if (option->takes == Takes::kNothing) {
+      if (!Apply(*option, std::u16string(), options, error)) return false;
       continue;
     }
-    if (k + 1 < arg.size()) return Apply(*spec, arg.substr(k + 1), options, error);
+    if (k + 1 < arg.size()) return Apply(*option, arg.substr(k + 1), options, error);
     if (*i + 1 >= args.size()) return Fail(error, texts::kMissingArgument, std::u16string(u"-") + arg[k]);
-    return Apply(*spec, args[++*i], options, error);
+    return Apply(*option, args[++*i], options, error);
   }
   return true;
 }
