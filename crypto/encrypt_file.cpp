@@ -238,14 +238,14 @@ int CEncryptFile::WriteHeader(FileHandle file) {
 void CEncryptFile::EncryptKeyBlock(const uint8_t dataKey[16]) {
   CRijndael cipher;
   cipher.MakeKey(m_kek, 16, 16, false);
-  cipher.EncryptBlock(dataKey, m_encryptedKey);
+  cipher.EncryptBlocks(dataKey, m_encryptedKey, 1);
   cipher.Reset();
 }
 
 void CEncryptFile::DecryptKeyBlock(uint8_t dataKey[16]) {
   CRijndael cipher;
   cipher.MakeKey(m_kek, 16, 16, true);
-  cipher.DecryptBlock(m_encryptedKey, dataKey);
+  cipher.DecryptBlocks(m_encryptedKey, dataKey, 1);
   cipher.Reset();
 }
 
@@ -254,7 +254,7 @@ uint32_t CEncryptFile::WriteData(uint8_t* buffer, uint32_t count) {
   uint32_t block = static_cast<uint32_t>(m_blockSize);
   uint32_t whole = (count + block - 1) / block * block;
   memset(buffer + count, 0, whole - count);
-  for (uint32_t offset = 0; offset < whole; offset += block) m_cipher.EncryptBlock(buffer + offset, buffer + offset);
+  m_cipher.EncryptBlocks(buffer, buffer, whole / block);
   return FileWriteAll(m_hFile, buffer, whole) ? whole : 0;
 }
 
@@ -266,7 +266,7 @@ uint32_t CEncryptFile::ReadData(uint8_t* buffer, uint32_t count) {
   uint32_t done = 0;
   if (!FileRead(m_hFile, buffer, count, &done)) return 0;
   if (count > 0 && (done == 0 || done % block != 0)) return Fail(done == 0 ? kErrorHandleEof : kErrorInvalidData);
-  for (uint32_t offset = 0; offset < done; offset += block) m_cipher.DecryptBlock(buffer + offset, buffer + offset);
+  m_cipher.DecryptBlocks(buffer, buffer, done / block);
   return done;
 }
 

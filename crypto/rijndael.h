@@ -8,6 +8,7 @@
 //
 // This engine works through byte lookup tables and is NOT constant-time: its memory accesses
 // depend on key and data, so it can leak them through cache timing to code on the same machine.
+#include <cstddef>
 #include <cstdint>
 
 class CRijndael {
@@ -21,6 +22,11 @@ class CRijndael {
   int MakeKey(const uint8_t* key, int keySize, int blockSize, bool forDecryption);
   void EncryptBlock(const uint8_t* in, uint8_t* out);  // in == out allowed
   void DecryptBlock(const uint8_t* in, uint8_t* out);  // in == out allowed
+  // count blocks in one call, each exactly as EncryptBlock / DecryptBlock would do it; in == out
+  // allowed (no other overlap), any alignment. 16-byte blocks run on the processor's AES
+  // instructions when it has them (see rijndael_bulk.h).
+  void EncryptBlocks(const uint8_t* in, uint8_t* out, size_t count);
+  void DecryptBlocks(const uint8_t* in, uint8_t* out, size_t count);
   void Reset();
 
   int BlockSize() const { return m_nb * 4; }
