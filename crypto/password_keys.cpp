@@ -1,6 +1,7 @@
 // Password keys, data keys and the conversions between UTF-16 and the ANSI code page.
 #include "crypto/password_keys.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -28,20 +29,26 @@ int AnsiBytesWithTerminator(const char* text) {
 // A password whose ANSI form does not fit the 260-byte buffer (259 bytes and the terminator)
 // is hashed in full from a heap buffer of the size it needs, never cut: two long passwords that
 // differ only beyond byte 259 still give different keys, and a password that fits goes through
-// the fixed buffer and gives the keys every container relies on. A conversion that fails
-// outright (the system's routines do not fail for a terminated string) leaves n = 0.
+// the fixed buffer and gives the keys every container relies on.
+// A conversion that fails outright (a code page this system cannot convert; the system's
+// routines do not fail otherwise) would leave nothing to hash, and every password would get the
+// empty password's keys. There is no way to report it, so the program stops instead.
 void DerivePasswordKeys(const char16_t* password, uint8_t kek[16], uint8_t check[16]) {
   char fixed[kPasswordBufferSize];
   char* ansi = fixed;
   int size = kPasswordBufferSize;
   std::unique_ptr<char[]> large;
   int needed = WideToAnsi(password, nullptr, 0);
+  if (needed <= 0) {
+    std::fputs("zelvor: the password cannot be converted to the ANSI code page\n", stderr);
+    std::abort();
+  }
   if (needed > kPasswordBufferSize) {
     large.reset(new char[needed]);
     ansi = large.get();
     size = needed;
   }
-  int written = WideToAnsi(password, ansi, size);
+  int written = WideToAnsi(password, ansi, size);  // the same conversion again: needed
   int n = written > 0 ? written - 1 : 0;
 
   MD5Context context;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -87,6 +88,18 @@ TEST(PasswordKeysTest, CharactersOutsideTheCodePageShareKeys) {
   EXPECT_EQ(Derive(u"密码").kek, Derive(u"测试").kek);
   EXPECT_EQ(Derive(u"密码").kek, Derive(u"??").kek);
 }
+
+#ifndef _WIN32
+// A code page that cannot be converted must not hash every password as the empty one.
+TEST(PasswordKeysTest, UnconvertibleCodePageStopsInsteadOfHashingNothing) {
+  EXPECT_DEATH(
+      {
+        setenv("ZELVOR_CODEPAGE", "12345", 1);
+        Derive(u"secret");
+      },
+      "cannot be converted");
+}
+#endif
 
 TEST(PasswordKeysTest, WideToAnsiBufferRules) {
   const char16_t* text = u"abcdef";
