@@ -28,10 +28,14 @@ uint32_t CodePageOfLocale(const char* locale) {
   return 1252;
 }
 
+std::string IconvName(uint32_t codePage);
+bool CanConvert(uint32_t codePage);
+
+// A ZELVOR_CODEPAGE that iconv cannot convert is passed over, as an unknown locale is.
 uint32_t DefaultCodePage() {
   if (const char* named = getenv("ZELVOR_CODEPAGE")) {
     uint32_t codePage = static_cast<uint32_t>(strtoul(named, nullptr, 10));
-    if (codePage != 0) return codePage;
+    if (codePage != 0 && CanConvert(codePage)) return codePage;
   }
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = getenv(variable);
@@ -82,15 +86,18 @@ int Deliver(const void* result, int units, size_t unitSize, void* out, int outSi
   return units;
 }
 
+bool CanConvert(uint32_t codePage) { return Converter(IconvName(codePage).c_str(), "UTF-16LE").ok(); }
+
 }  // namespace
 
 uint32_t AnsiCodePage() {
   uint32_t chosen = g_codePageOverride.load();
-  return chosen ? chosen : DefaultCodePage();
+  static const uint32_t kDefault = DefaultCodePage();  // the environment is read once
+  return chosen ? chosen : kDefault;
 }
 
 int SetAnsiCodePage(uint32_t codePage) {
-  if (codePage != 0 && !Converter(IconvName(codePage).c_str(), "UTF-16LE").ok()) {
+  if (codePage != 0 && !CanConvert(codePage)) {
     SetLastErrorCode(kErrorInvalidParameter);
     return 0;
   }
