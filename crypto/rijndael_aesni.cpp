@@ -16,8 +16,10 @@ namespace {
 
 constexpr int kMaxRounds = 14;
 constexpr size_t kBlock = 16;
-// Blocks in flight: enough independent rounds to cover the instructions' latency.
-constexpr int kAesNiLanes = 8;
+// Blocks in flight: more independent rounds than the instructions' latency times their issue
+// rate, so that the AES units never wait. Measured best on AMD Zen 3 (12 and 8 x 2 blocks); the
+// group of 12 leaves its tail to groups of 4 and then single blocks.
+constexpr int kAesNiLanes = 12;
 constexpr int kVaesLanes = 8;  // registers of two blocks each
 
 ZELVOR_TARGET_AESNI inline __m128i RoundKey(const uint32_t* roundKeys, int round) {
@@ -75,6 +77,7 @@ ZELVOR_TARGET_AESNI void AesNiBlocks(const __m128i* keys, int rounds, const uint
     in += kBlock * kAesNiLanes;
     out += kBlock * kAesNiLanes;
   }
+  for (; count >= 4; count -= 4, in += 4 * kBlock, out += 4 * kBlock) CryptLanes<4, kEncrypt>(keys, rounds, in, out);
   for (; count > 0; --count, in += kBlock, out += kBlock) CryptLanes<1, kEncrypt>(keys, rounds, in, out);
 }
 
