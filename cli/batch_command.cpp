@@ -20,9 +20,15 @@ constexpr int kInterruptCheckMilliseconds = 10;
 
 enum class RunEnd { kFileDone, kFileEnded, kDiskError, kInterrupted };
 
-bool WaitForNextPoll(CConsole& console) {
+// The end of a run seen working is looked for as often as Ctrl+C: the next file, or the exit,
+// follows it at once rather than at the next poll.
+bool WaitForNextPoll(CConsole& console, const CEncryptFileProcess& job) {
+  bool seenRunning = false;
   for (int waited = 0; waited < kPollMilliseconds; waited += kInterruptCheckMilliseconds) {
     if (console.Interrupted()) return false;
+    const bool running = job.m_running != 0;
+    if (seenRunning && !running) break;
+    seenRunning = running;
     std::this_thread::sleep_for(std::chrono::milliseconds(kInterruptCheckMilliseconds));
   }
   return !console.Interrupted();
@@ -32,7 +38,7 @@ bool WaitForNextPoll(CConsole& console) {
 // does: the job stops at its next check-point and its output is deleted.
 RunEnd WatchBatch(CBatchDriver& driver, CConsole& console) {
   for (;;) {
-    if (!WaitForNextPoll(console)) {
+    if (!WaitForNextPoll(console, driver.job)) {
       driver.Cancel();
       return RunEnd::kInterrupted;
     }
