@@ -138,6 +138,10 @@ class FileJobRunTest : public FileJobTest, public ::testing::WithParamInterface<
  protected:
   // Encrypting: a plain file to a new container. Decrypting: a container made from it to a
   // new plain file. Returns the plain bytes.
+  // Large enough that the pause posted right after Start reaches the worker long before the run
+  // could end, even with the processor's AES instructions on a busy machine.
+  static constexpr size_t kLargeEnoughToPause = 64 << 20;
+
   std::string PrepareLarge(size_t size) {
     std::string plain = PatternBytes(size, 7);
     source = scratch.File(u"large.bin");
@@ -168,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(BothWays, FileJobRunTest, ::testing::Values(true, false
                          });
 
 TEST_P(FileJobRunTest, PauseHoldsTheRunAndStartContinuesIt) {
-  std::string plain = PrepareLarge(4 << 20);
+  std::string plain = PrepareLarge(kLargeEnoughToPause);
   StartPaused();
   uint64_t done = job.m_done;
   EXPECT_LT(done, job.m_total);
@@ -197,7 +201,7 @@ TEST_P(FileJobRunTest, StartAfterTheRunEndedTouchesNothing) {
 }
 
 TEST_P(FileJobRunTest, StopEndsTheRunAndLeavesTheDestinationIncomplete) {
-  PrepareLarge(4 << 20);
+  PrepareLarge(kLargeEnoughToPause);
   uint64_t total = job.m_total;
   job.Start();
   job.Stop();
@@ -224,7 +228,7 @@ TEST_P(FileJobRunTest, SourceThatChangesSizeDuringTheRun) {
                  Case{"cut inside the next block", 100, kErrorHandleEof, kErrorInvalidData},
                  Case{"grown by 5000 bytes", kGrow, 0, 0}}) {
     SCOPED_TRACE(c.what);
-    std::string plain = PrepareLarge(1 << 20);
+    std::string plain = PrepareLarge(kLargeEnoughToPause);
     StartPaused();
     FileHandle file = GetParam() ? job.m_plainFile.m_hFile : job.m_container.m_hFile;
     uint64_t position = 0, size = 0;

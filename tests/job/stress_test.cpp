@@ -70,9 +70,9 @@ TEST(StressTest, WorkerTakesCommandsAtRandomMoments) {
 
 class FileJobStressTest : public FileJobTest {
  protected:
-  // Starts the prepared job, then pauses, continues or stops it at random moments until the
-  // run has ended. True when it was stopped.
-  bool Harass(std::mt19937& random) {
+  // Starts the prepared job, then pauses, continues and (when mayStop) stops it at random moments
+  // until the run has ended. True when it was stopped.
+  bool Harass(std::mt19937& random, bool mayStop) {
     job.Start();
     bool paused = false;
     while (job.m_running == 1 || (!paused && job.m_done != job.m_total && job.m_lastError == 0)) {
@@ -84,7 +84,7 @@ class FileJobStressTest : public FileJobTest {
       } else if (move < 8) {
         paused = false;
         job.Start();
-      } else if (move == 8 && random() % 4 == 0) {
+      } else if (mayStop && move == 8) {
         job.Stop();
         return true;
       }
@@ -109,7 +109,7 @@ class FileJobStressTest : public FileJobTest {
 
 TEST_F(FileJobStressTest, FileJobTakesCommandsAtRandomMoments) {
   std::mt19937 random(77);
-  std::string plain = test_support::PatternBytes(300000, 5);
+  std::string plain = test_support::PatternBytes(4 << 20, 5);  // long enough to be stopped at AES-instruction speed
   std::u16string source = scratch.File(u"s.bin"), container = scratch.File(u"s.bin.zlv"),
                  output = scratch.File(u"o.bin");
   ASSERT_TRUE(test_support::WriteBytes(source, plain));
@@ -117,16 +117,18 @@ TEST_F(FileJobStressTest, FileJobTakesCommandsAtRandomMoments) {
   for (int i = 0; i < 40; ++i) {
     SCOPED_TRACE(i);
     ASSERT_EQ(Prepare(true, source, container), 1);
-    bool encryptStopped = Harass(random);
+    bool mayStop = i % 2 == 0;  // half the runs must finish, whatever the cipher's speed
+    bool encryptStopped = Harass(random, mayStop);
     encryptStopped ? ExpectStopped() : ExpectFinished();
     job.Stop();
     job.CloseFiles();
     if (!encryptStopped) {
       ASSERT_EQ(Prepare(false, container, output), 1);
-      bool decryptStopped = Harass(random);
+      bool decryptStopped = Harass(random, mayStop);
       decryptStopped ? ExpectStopped() : ExpectFinished();
       job.Stop();
       job.CloseFiles();
+      stopped += decryptStopped;
       if (!decryptStopped) {
         ASSERT_TRUE(SameBytes(test_support::ReadBytes(output), plain));
         ++finished;
