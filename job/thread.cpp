@@ -3,7 +3,8 @@
 using namespace platform;
 
 CThread::CThread()
-    : m_hThread(nullptr), m_hReplyEvent(nullptr), m_hCommandEvent(nullptr), m_command(0), m_reply(0) {}
+    : m_hThread(nullptr), m_hReplyEvent(nullptr), m_hCommandEvent(nullptr), m_command(0), m_reply(0),
+      m_posted(false) {}
 
 CThread::~CThread() {
   if (m_hThread) Stop();
@@ -46,6 +47,7 @@ int32_t CThread::Stop() {
 int32_t CThread::PostCommand(int32_t code) {
   if (!m_hThread) return 1;
   m_command = code;
+  m_posted = true;
   if (EventSet(m_hCommandEvent)) EventWait(m_hReplyEvent);
   return 1;
 }
@@ -58,8 +60,9 @@ void CThread::Reply(int32_t value) {
 // A stop is not acknowledged here: the command event is set again so that ThreadProc takes the
 // same stop once Run has unwound, and its poster is released only then.
 int32_t CThread::CheckCommand() {
-  if (!EventTest(m_hCommandEvent)) return 1;
+  if (!m_posted || !EventTest(m_hCommandEvent)) return 1;
   for (;;) {
+    m_posted = false;
     switch (m_command) {
       case CMD_PAUSE:
         Reply(0);
@@ -69,6 +72,7 @@ int32_t CThread::CheckCommand() {
         Reply(0);
         return 1;
       case CMD_STOP:
+        m_posted = true;
         EventSet(m_hCommandEvent);
         return 0;
       default:
@@ -81,6 +85,7 @@ uint32_t CThread::ThreadProc(void* parameter) {
   auto* self = static_cast<CThread*>(parameter);
   for (;;) {
     if (!EventWait(self->m_hCommandEvent)) return 0;
+    self->m_posted = false;
     int32_t code = self->m_command;
     self->m_command = 0;
     self->Reply(0);

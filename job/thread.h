@@ -50,6 +50,10 @@ class CThread {
   // Ordered by the events; atomic so that the re-read at a check-point is well defined.
   std::atomic<int32_t> m_command;
   std::atomic<int32_t> m_reply;
+  // Raised by a post before its signal and lowered by the worker when it takes the signal, before
+  // it replies: a check-point with nothing posted then costs no system call (under Wine every
+  // test of an event is a request to the Wine server, and a check-point comes every buffer).
+  std::atomic<bool> m_posted;
 
  protected:
   // Posts code and waits for its acknowledgement; returns at once when there is no worker.
