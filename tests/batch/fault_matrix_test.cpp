@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -101,6 +102,29 @@ std::string ContainerContents(const std::u16string& path) {
 
 void Nap() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
+// A container of size plain bytes that is a hole but for its last block: large and cheap.
+bool MakeSparseContainer(const std::u16string& path, const std::u16string& storedName, uint64_t size) {
+  CEncryptFile container;
+  if (!container.Create(path.c_str(), storedName.c_str(), platform::kCreateNew)) return false;
+  container.SetDataSize(size);
+  container.SetPassword(kPassword.c_str(), 16, 16);
+  uint8_t last[32] = {'e', 'n', 'd'};
+  uint64_t region = size + container.m_padCount;
+  return container.BeginData() && platform::FileSeek(container.m_hFile, int64_t(28 + region - 16), platform::kSeekBegin) &&
+         container.WriteData(last, 16) && container.WriteTrailer();
+}
+
+// The title is set once a file's job is prepared (its files open) and before it starts: the
+// moment to change a source under a job that has not read it yet.
+class HookedFrontEnd : public CScriptedFrontEnd {
+ public:
+  std::function<void()> onJobPrepared;
+  void SetTitle(const std::u16string& title) override {
+    CScriptedFrontEnd::SetTitle(title);
+    if (onJobPrepared) onJobPrepared();
+  }
+};
+
 enum class Fault {
   kDiskFull,
   kReadOnlyFolder,
@@ -116,10 +140,10 @@ struct Cell {
   const char* name;
   bool encrypt;
   Fault fault;
-  size_t size;          // plain bytes of the second file, the one that meets the fault
+  uint64_t size;        // plain bytes of the second file, the one that meets the fault
   size_t freePages;     // disk full: pages left for the second file's output
   int answer;           // output is a folder: the answer to the overwrite question
-  int64_t cutFromEnd;   // source shrinks: the bytes it keeps, counted back from its end if negative
+  uint64_t cutTo;       // source shrinks: the size it keeps; 0: it ends 8 bytes into a block ahead
 };
 
 void PrintTo(const Cell& cell, std::ostream* out) { *out << cell.name; }
@@ -128,32 +152,30 @@ void PrintTo(const Cell& cell, std::ostream* out) { *out << cell.name; }
 class FaultMatrixTest : public ::testing::TestWithParam<Cell> {
  protected:
   void SetUp() override {
-    for (size_t i = 0; i < 3; ++i) {
-      bool sparse = i == 1 && IsRunFault();
-      plain.push_back(sparse ? std::string(cell().size - 16, '\0') + PatternBytes(16, 1) : PatternBytes(i == 1 ? cell().size : 1000, i));
-    }
+    for (size_t i = 0; i < 3; ++i) plain.push_back(IsHuge(i) ? "" : PatternBytes(i == 1 ? cell().size : 1000, i));
     request.password = kPassword;
     request.encrypt = cell().encrypt;
     request.outputFolder = folder.File(u"out");
     ASSERT_TRUE(platform::CreateFolder(request.outputFolder));
     for (size_t i = 0; i < 3; ++i) request.files.push_back(MakeSource(i));
-    for (const auto& source : request.files) before.push_back(ReadBytes(source));
+    for (size_t i = 0; i < 3; ++i) before.push_back(IsHuge(i) ? "" : ReadBytes(request.files[i]));
   }
 
   const Cell& cell() const { return GetParam(); }
-  bool IsRunFault() const { return cell().fault == Fault::kSourceGoneWhileRead || cell().fault == Fault::kSourceShrinks; }
+  // A source cut while its job is held at a check-point is a hole of a gigabyte, which no job
+  // reads whole in the moment between its start and the pause. Its contents are not compared.
+  bool IsHuge(size_t i) const { return i == 1 && cell().fault == Fault::kSourceShrinks; }
 
   std::u16string MakeSource(size_t i) {
     std::u16string name = u"f" + Number(i);
     if (cell().encrypt) {
       std::u16string path = folder.File(name);
-      bool sparse = i == 1 && IsRunFault();
-      EXPECT_TRUE(sparse ? MakeSparseFile(path, plain[i].size(), plain[i].substr(plain[i].size() - 16))
-                         : WriteBytes(path, plain[i]));
+      EXPECT_TRUE(IsHuge(i) ? MakeSparseFile(path, cell().size, "end") : WriteBytes(path, plain[i]));
       return path;
     }
     std::u16string path = folder.File(u"c" + Number(i) + u".zlv");
-    EXPECT_TRUE(MakeContainer(path, name, plain[i], kPassword.c_str()));
+    EXPECT_TRUE(IsHuge(i) ? MakeSparseContainer(path, name, cell().size)
+                          : MakeContainer(path, name, plain[i], kPassword.c_str()));
     return path;
   }
 
@@ -163,6 +185,7 @@ class FaultMatrixTest : public ::testing::TestWithParam<Cell> {
 
   // Runs the batch to its end, as the dialog's timer polls it, meeting the cell's fault.
   TickResult Run() {
+    if (cell().fault == Fault::kSourceGoneWhileRead) frontEnd.onJobPrepared = [this] { RemoveWhenPrepared(); };
     if (!driver.Begin(&request)) return TickResult::kEnded;
     if (cell().fault == Fault::kSourceGoneBeforeTaken) {
       EXPECT_TRUE(platform::DeleteFileAt(request.files[1]));
@@ -170,25 +193,39 @@ class FaultMatrixTest : public ::testing::TestWithParam<Cell> {
     TickResult result = TickResult::kWaiting;
     while (!driver.IsEnded()) {
       result = driver.OnTick();
-      if (result == TickResult::kNextFile && frontEnd.titles.size() == 2 && IsRunFault()) MeetWhileRead();
+      if (result == TickResult::kNextFile && frontEnd.titles.size() == 2 && IsHuge(1)) CutWhileHeld();
       Nap();
     }
     return result;
   }
 
-  // Holds the second file's run at a check-point and removes or cuts its source meanwhile.
-  void MeetWhileRead() {
-    driver.Pause();
-    ASSERT_TRUE(driver.job.m_running) << "the second file was read whole before the pause";
-    std::string source = cell().encrypt ? folder.Unix("f1") : folder.Unix("c1.zlv");
-    if (cell().fault == Fault::kSourceGoneWhileRead) {
-      ASSERT_TRUE(RunUnixShell("rm " + source));
-    } else {
-      int64_t keep = cell().cutFromEnd >= 0 ? cell().cutFromEnd : int64_t(before[1].size()) + cell().cutFromEnd;
-      ASSERT_TRUE(RunUnixShell("truncate -s " + std::to_string(keep) + " " + source));
-      before[1].resize(keep);
+  std::string UnixSource(size_t i) const {
+    return cell().encrypt ? folder.Unix("f" + std::to_string(i)) : folder.Unix("c" + std::to_string(i) + ".zlv");
+  }
+
+  // The second source goes, as another program removes it, once its job has opened it.
+  void RemoveWhenPrepared() {
+    if (frontEnd.titles.size() == 2) {
+      EXPECT_TRUE(RunUnixShell("rm " + UnixSource(1)));
     }
+  }
+
+  // Holds the second file's run at a check-point and cuts its source meanwhile. Inside a block:
+  // a hundred blocks past what the held job has read of the data region, and 8 bytes more.
+  void CutWhileHeld() {
+    driver.Pause();
+    bool held = driver.job.m_running;
+    m_keptSize = cell().cutTo ? cell().cutTo : 28 + driver.job.m_done + 100 * 16 + 8;
+    bool cut = held && RunUnixShell("truncate -s " + std::to_string(m_keptSize) + " " + UnixSource(1));
     driver.Continue();
+    EXPECT_TRUE(held) << "the second file was read whole before the pause";
+    EXPECT_TRUE(cut) << "the source could not be cut";
+  }
+
+  uint64_t SourceSize(size_t i) const {
+    uint64_t size = 0;
+    platform::GetFileSizeAt(request.files[i], &size);
+    return size;
   }
 
   // The output of file i is there and whole.
@@ -198,12 +235,16 @@ class FaultMatrixTest : public ::testing::TestWithParam<Cell> {
     EXPECT_TRUE(contents == plain[i]) << "output of f" << i << " is not whole";
   }
 
+  // Sources the cell removed or made folders are passed over; the one it cut keeps its new size.
   void ExpectSourcesUnchanged() {
     for (size_t i = 0; i < 3; ++i) {
       bool gone = cell().fault == Fault::kSourceGoneWhileRead || cell().fault == Fault::kSourceGoneBeforeTaken;
-      if (gone && i == 1) continue;
-      if (platform::IsFolder(request.files[i])) continue;
-      EXPECT_TRUE(ReadBytes(request.files[i]) == before[i]) << "source " << i << " changed";
+      if ((gone && i == 1) || platform::IsFolder(request.files[i])) continue;
+      if (IsHuge(i)) {
+        EXPECT_EQ(SourceSize(i), m_keptSize) << "the cut source changed";
+      } else {
+        EXPECT_TRUE(ReadBytes(request.files[i]) == before[i]) << "source " << i << " changed";
+      }
     }
   }
 
@@ -220,8 +261,9 @@ class FaultMatrixTest : public ::testing::TestWithParam<Cell> {
   UnixFolder folder;
   std::vector<std::string> plain;
   std::vector<std::string> before;
+  uint64_t m_keptSize = 0;
   CZelvorArgs request;
-  CScriptedFrontEnd frontEnd;
+  HookedFrontEnd frontEnd;
   CBatchDriver driver{&frontEnd};
 };
 
@@ -297,8 +339,8 @@ void FaultMatrixTest::SourceCannotBeTaken() {
   ExpectSourcesUnchanged();
 }
 
-// A source removed while its job reads it is read to its end through the job's open handle:
-// the output is whole. One cut short ends the batch as a read that came up short.
+// A source removed under its job is read to its end through the job's open handle: the output is
+// whole. One cut short while the job is held ends the batch as a read that came up short.
 void FaultMatrixTest::SourceChangesWhileRead() {
   TickResult result = Run();
   if (cell().fault == Fault::kSourceGoneWhileRead) {
@@ -329,12 +371,12 @@ TEST_P(FaultMatrixTest, Cell) {
   }
 }
 
-constexpr size_t kLarge = 16 << 20;  // read for long enough to be held at a check-point
+constexpr uint64_t kHuge = uint64_t(1) << 30;
 
 std::vector<Cell> Cells() {
   std::vector<Cell> cells;
   for (bool encrypt : {true, false}) {
-    auto add = [&](const char* name, Fault fault, size_t size, size_t freePages = 0, int answer = 0, int64_t cut = 0) {
+    auto add = [&](const char* name, Fault fault, uint64_t size, size_t freePages = 0, int answer = 0, uint64_t cut = 0) {
       cells.push_back({name, encrypt, fault, size, freePages, answer, cut});
     };
     add("DiskFullBeforeTheHeader", Fault::kDiskFull, 5000, 0);
@@ -348,10 +390,10 @@ std::vector<Cell> Cells() {
     add("OutputPathIsAFolderAnswerNo", Fault::kOutputIsFolder, 5000, 0, kAnswerNo);
     add("SourceIsAFolder", Fault::kSourceIsFolder, 5000);
     add("SourceGoneBeforeItIsTaken", Fault::kSourceGoneBeforeTaken, 5000);
-    add("SourceGoneWhileRead", Fault::kSourceGoneWhileRead, kLarge);
-    add("SourceCutWhileRead", Fault::kSourceShrinks, kLarge, 0, 0, 100);
-    // A container cut inside its last data block: the read ends in a partial block.
-    if (!encrypt) add("ContainerCutInItsLastBlockWhileRead", Fault::kSourceShrinks, kLarge, 0, 0, -(2 + 16 + 8));
+    add("SourceRemovedUnderItsJob", Fault::kSourceGoneWhileRead, 3 << 20);
+    add("SourceCutWhileRead", Fault::kSourceShrinks, kHuge, 0, 0, 100);
+    // A container cut inside a data block: the read ends in a partial block.
+    if (!encrypt) add("ContainerCutInsideABlockWhileRead", Fault::kSourceShrinks, kHuge, 0, 0, 0);
   }
   return cells;
 }
