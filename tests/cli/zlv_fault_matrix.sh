@@ -247,8 +247,9 @@ source_unusable() {
     sources_unchanged "$second"
     echo "ok: $cell"
 
+    # The first file is a gigabyte, so that zlv is still at it when the second goes.
     cell="$mode source gone before its turn"
-    make_sources "$mode" $((64 << 20)) 5000 1000
+    make_sources "$mode" $((1 << 30)) 5000 1000
     begin "$mode" -q --password-file pw -o out $(sources "$mode")
     await_output "out/$(output_name "$mode" 0)"
     rm "$(source_of "$mode" 1)"
@@ -262,14 +263,15 @@ source_unusable() {
   done
 }
 
-# The second source is removed, or cut to 100 bytes, while zlv is held in the middle of it.
+# The second source, a gigabyte that is mostly a hole (zlv takes seconds over it), is removed or
+# cut to 100 bytes while zlv is held in the middle of it.
 # Removed, it is read to its end through the open handle and the output is whole; cut, the run
 # ends as a read that came up short and the third file is not taken.
 source_changes() {
   for mode in encrypt decrypt; do
     for change in removed cut; do
       cell="$mode source $change while read"
-      make_sources "$mode" 1000 $((64 << 20)) 1000
+      make_sources "$mode" 1000 $((1 << 30)) 1000
       local second
       second=$(source_of "$mode" 1)
       begin "$mode" -q --password-file pw -o out $(sources "$mode")
