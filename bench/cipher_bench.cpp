@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/summary_reporter.h"
@@ -97,13 +98,21 @@ void Md5(benchmark::State& state) {
   Finish(state, buffer.size());
 }
 
+std::vector<std::string> g_registered;  // names in the order of the summary table
+
+template <class... Args>
+void Register(const std::string& name, Args&&... args) {
+  g_registered.push_back(name);
+  benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...);
+}
+
 void RegisterAll() {
   for (int blockSize : {16, 24, 32}) {
     for (int keySize : {16, 24, 32}) {
       for (bool encrypt : {true, false}) {
-        std::string name = "generic-engine-b" + std::to_string(blockSize) + "-k" + std::to_string(keySize) +
-                           "/" + kDirections[encrypt ? 0 : 1];
-        benchmark::RegisterBenchmark(name.c_str(), GenericEngine, blockSize, keySize, encrypt);
+        Register("generic-engine-b" + std::to_string(blockSize) + "-k" + std::to_string(keySize) + "/" +
+                     kDirections[encrypt ? 0 : 1],
+                 GenericEngine, blockSize, keySize, encrypt);
       }
     }
   }
@@ -113,14 +122,14 @@ void RegisterAll() {
       continue;
     }
     for (bool encrypt : {true, false}) {
-      std::string name = std::string("block-calls-") + BulkPathName(path) + "/" + kDirections[encrypt ? 0 : 1];
-      benchmark::RegisterBenchmark(name.c_str(), BlockCalls, path, encrypt);
+      Register(std::string("block-calls-") + BulkPathName(path) + "/" + kDirections[encrypt ? 0 : 1], BlockCalls,
+               path, encrypt);
     }
   }
   ForceGenericBulkPath(false);
-  benchmark::RegisterBenchmark("openssl-aes128-ecb/encrypt", OpenSslEcb, true);
-  benchmark::RegisterBenchmark("openssl-aes128-ecb/decrypt", OpenSslEcb, false);
-  benchmark::RegisterBenchmark("md5/hash", Md5);
+  Register("openssl-aes128-ecb/encrypt", OpenSslEcb, true);
+  Register("openssl-aes128-ecb/decrypt", OpenSslEcb, false);
+  Register("md5/hash", Md5);
 }
 
 }  // namespace
@@ -133,7 +142,7 @@ int main(int argc, char** argv) {
   RegisterAll();
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSummary();
+  reporter.PrintSummary(g_registered);
   benchmark::Shutdown();
   return 0;
 }
