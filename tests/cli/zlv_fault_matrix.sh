@@ -61,14 +61,30 @@ await_output() {
 }
 
 # How long an uninterrupted run of zlv ARGS... takes, in milliseconds, and a random moment within
-# such a run, in seconds for sleep.
+# such a run after zlv has started, in seconds for sleep. A Ctrl+C that reaches zlv.exe under Wine
+# before its entry point ends it with status 0 and nothing done, which no program can prevent;
+# twice the time of "zlv --version" keeps the moments clear of that.
 run_time_ms() {
   local start
   start=$(date +%s%N)
   zlv "$@" >/dev/null 2>&1 || true
   echo $((($(date +%s%N) - start) / 1000000 + 1))
 }
-random_moment() { awk -v ms=$((RANDOM % $1)) 'BEGIN { printf "%.3f", ms / 1000 }'; }
+started_ms() { echo $((2 * $(run_time_ms --version))); }
+random_moment() {
+  local started=$1 whole=$2
+  ((started < whole)) || started=0
+  awk -v ms=$((started + RANDOM % (whole - started))) 'BEGIN { printf "%.3f", ms / 1000 }'
+}
+# interrupted STATUS DONE ALL: after Ctrl+C, zlv either finished everything (0) or was
+# interrupted (130) and says so.
+interrupted() {
+  case $1 in
+    0) [ "$2" = "$3" ] || fail "exit status 0 after doing $2 of $3" ;;
+    130) said "已中断" ;;
+    *) cat last.err >&2; fail "exit status $1 after Ctrl+C" ;;
+  esac
+}
 
 mount_tmpfs() {
   mkdir -p "$1"
@@ -299,20 +315,22 @@ source_changes() {
 # Ctrl+C at random moments: exit status 130 (or 0 when zlv was done first); every output there
 # is whole and the one in progress is gone.
 interrupt() {
-  local rounds=$(under_wine && echo 4 || echo 8)
+  local rounds=$(under_wine && echo 6 || echo 8)
   for mode in encrypt decrypt; do
     make_sources "$mode" $((3 << 20)) $((3 << 20)) $((3 << 20))
-    local whole_run
+    local whole_run started delay
     whole_run=$(run_time_ms "$mode" -q --password-file pw -o out $(sources "$mode"))
+    started=$(started_ms)
     for round in $(seq "$rounds"); do
       cell="$mode Ctrl+C, round $round"
       rm -rf out && mkdir out
+      delay=$(random_moment "$started" "$whole_run")
       begin "$mode" -q --password-file pw -o out $(sources "$mode")
-      sleep "$(random_moment "$whole_run")"
+      sleep "$delay"
       kill -INT "$running" 2>/dev/null || true
       local status=0
       wait "$running" || status=$?
-      [ "$status" = 130 ] || [ "$status" = 0 ] || { cat last.err >&2; fail "exit status $status after Ctrl+C"; }
+      interrupted "$status" "$(ls -A out | wc -l)" 3
       local i=0
       for name in f0 f1 f2; do
         [ -e "out/$(output_name "$mode" $i)" ] && whole "$mode" out $i
@@ -380,20 +398,21 @@ passwd_interrupt() {
   local count=$(under_wine && echo 40 || echo 200) rounds=$(under_wine && echo 3 || echo 6)
   head -c 40000 /dev/urandom >plain.bin
   expect 0 encrypt -q --password-file pw plain.bin
-  local whole_run
+  local whole_run started delay
   mkdir box
   for i in $(seq "$count"); do cp plain.bin.zlv "box/c$i.zlv"; done
   whole_run=$(run_time_ms passwd -q --password-file pw --new-password-file new box/*.zlv)
+  started=$(started_ms)
   for round in $(seq "$rounds"); do
     cell="passwd Ctrl+C, round $round"
     rm -rf box && mkdir box
     for i in $(seq "$count"); do cp plain.bin.zlv "box/c$i.zlv"; done
+    delay=$(random_moment "$started" "$whole_run")
     begin passwd -q --password-file pw --new-password-file new box/*.zlv
-    sleep "$(random_moment "$whole_run")"
+    sleep "$delay"
     kill -INT "$running" 2>/dev/null || true
     local status=0 changed=()
     wait "$running" || status=$?
-    [ "$status" = 130 ] || [ "$status" = 0 ] || fail "exit status $status after Ctrl+C"
     local body
     body=$( (head -c 12 plain.bin.zlv; tail -c +29 plain.bin.zlv | head -c -16) | sha256sum)
     for file in box/*.zlv; do
@@ -401,6 +420,7 @@ passwd_interrupt() {
         fail "$file: more than the key block and the check value changed"
       cmp -s "$file" plain.bin.zlv || changed+=("$file")
     done
+    interrupted "$status" "${#changed[@]}" "$count"
     # The unchanged ones open with the old password as before; the changed ones with the new.
     ((${#changed[@]} == 0)) || expect 0 check -q --password-file new "${changed[@]}"
     echo "ok: $cell (exit $status, ${#changed[@]} of $count changed)"
