@@ -4,6 +4,8 @@
 // The choice is made once, at the first block call: the widest AES instructions the processor
 // has, or the generic engine when it has none or when the environment variable
 // ZELVOR_GENERIC_AES is 1. Blocks of 24 and 32 bytes always take the generic engine.
+// The AES-instruction paths take the same time whatever the key and data; the generic engine's
+// table lookups do not (see rijndael.h).
 #include "crypto/cpu_features.h"
 
 enum class BulkPath { kGeneric, kAesNi, kVaes };
