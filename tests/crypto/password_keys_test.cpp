@@ -90,14 +90,17 @@ TEST(PasswordKeysTest, CharactersOutsideTheCodePageShareKeys) {
 }
 
 #ifndef _WIN32
-// A code page that cannot be converted must not hash every password as the empty one.
-TEST(PasswordKeysTest, UnconvertibleCodePageStopsInsteadOfHashingNothing) {
-  EXPECT_DEATH(
+// A code page that cannot be converted must not hash every password as the empty one: an
+// unconvertible ZELVOR_CODEPAGE is passed over for the locale's code page.
+TEST(PasswordKeysTest, UnconvertibleCodePageFromTheEnvironmentIsPassedOver) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process reads the environment anew
+  EXPECT_EXIT(
       {
         setenv("ZELVOR_CODEPAGE", "12345", 1);
-        Derive(u"secret");
+        bool distinct = Derive(u"secret").kek != Derive(u"other").kek;
+        std::exit(distinct && platform::AnsiCodePage() != 12345 ? 0 : 1);
       },
-      "cannot be converted");
+      ::testing::ExitedWithCode(0), "");
 }
 #endif
 
