@@ -1,5 +1,6 @@
 // CRijndael against a plain reference written here, against pasted known answers, and
 // against FIPS-197 Appendix C.
+#include "tests/crypto/known_answers.h"
 #include "crypto/rijndael.h"
 
 #include <gtest/gtest.h>
@@ -189,19 +190,7 @@ TEST(RijndaelTest, MatchesReferenceForAllSizePairs) {
 // Computed once with the reference above (and with an independent Python model); they pin the
 // container format. Key 00 01 02 ..., plaintext 00 11 22 ... (byte i = 0x11 * i mod 256).
 TEST(RijndaelTest, KnownAnswers) {
-  struct Case { int blockSize, keySize; const char* cipherHex; };
-  const Case kCases[] = {
-      {16, 16, "862412197cf02ef6eb6e4868006a1434"},
-      {16, 24, "dbef6d74c4a0b178a289d75ad2d28c3d"},
-      {16, 32, "2b94620e196f973c5c246dd65c398e44"},
-      {24, 16, "ffb322accf69d70e4bf3cf0349c7ca7af0f574101eeb9182"},
-      {24, 24, "cce88764bf61a162c1ac5ed133742bdcf45a9b3d82861da9"},
-      {24, 32, "a18aa8adf5983dc5a1be1ab8ea3e71f4788b876771ce9a7c"},
-      {32, 16, "ea66b050403573480a1dadd4a610271d498d463f874304e1f5f601026f79556d"},
-      {32, 24, "c47922a72839db9fd25a2f45133d7ec6cb0e3d66e853e043fb50f81bd7d46511"},
-      {32, 32, "c5714d2ef7aadb8900e4aaced5d0c9efaf6d04a0b836ccf3164ff9dc1c3902f5"},
-  };
-  for (const Case& c : kCases) {
+  for (const KnownAnswer& c : kKnownAnswers) {
     SCOPED_TRACE(testing::Message() << "block " << c.blockSize << " key " << c.keySize);
     Bytes key = Pattern(c.keySize, 1, 0), plain = Pattern(c.blockSize, 0x11, 0);
     EXPECT_EQ(Hex(EngineEncrypt(key, plain)), c.cipherHex);
