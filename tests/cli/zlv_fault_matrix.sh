@@ -77,10 +77,17 @@ random_moment() {
   awk -v ms=$((started + RANDOM % (whole - started))) 'BEGIN { printf "%.3f", ms / 1000 }'
 }
 # interrupted STATUS DONE ALL: after Ctrl+C, zlv either finished everything (0) or was
-# interrupted (130) and says so.
+# interrupted (130) and says so. Under Wine a Ctrl+C that comes before zlv.exe's entry point ends
+# it with status 0 and nothing done; the moments are chosen to avoid that, and when a busy or
+# quiet machine moves start-up anyway, only "nothing done" is accepted with status 0.
 interrupted() {
   case $1 in
-    0) [ "$2" = "$3" ] || fail "exit status 0 after doing $2 of $3" ;;
+    0)
+      if [ "$2" != "$3" ]; then
+        under_wine && [ "$2" = 0 ] || fail "exit status 0 after doing $2 of $3"
+        echo "note: $cell: Ctrl+C reached zlv.exe before its entry point (status 0, nothing done)"
+      fi
+      ;;
     130) said "已中断" ;;
     *) cat last.err >&2; fail "exit status $1 after Ctrl+C" ;;
   esac
@@ -317,7 +324,9 @@ source_changes() {
 interrupt() {
   local rounds=$(under_wine && echo 6 || echo 8)
   for mode in encrypt decrypt; do
-    make_sources "$mode" $((3 << 20)) $((3 << 20)) $((3 << 20))
+    # Sparse sources long enough that every moment falls well after start-up, however fast
+    # the cipher: under Wine an earlier Ctrl+C ends zlv.exe before its entry point (status 0).
+    make_sources "$mode" $((64 << 20)) $((64 << 20)) $((64 << 20))
     local whole_run started delay
     whole_run=$(run_time_ms "$mode" -q --password-file pw -o out $(sources "$mode"))
     started=$(started_ms)
