@@ -166,8 +166,8 @@ disk_full() {
   for mode in encrypt decrypt; do
     local last=65504
     [ "$mode" = decrypt ] && last=65546  # the last of four buffers finds no room
-    for spec in "before_the_header 0 5000" "in_the_data 2 300000" "at_the_end 16 $last"; do
-      set -- $spec
+    for point in "before_the_header 0 5000" "in_the_data 2 300000" "at_the_end 16 $last"; do
+      set -- $point
       cell="$mode disk full $1"
       make_sources "$mode" 1000 "$3" 1000
       mount_tmpfs "disk-$mode-$1" size=128k
