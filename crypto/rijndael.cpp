@@ -68,19 +68,33 @@ constexpr std::array<uint32_t, 32> MakeRcon() {
   return rcon;
 }
 
-constexpr ByteTable kSBox = MakeSBox();
-constexpr ByteTable kInvSBox = MakeInverse(kSBox);
-constexpr ByteTable kTimes2 = MakeTimes(2);
-constexpr ByteTable kTimes3 = MakeTimes(3);
-constexpr ByteTable kTimes9 = MakeTimes(9);
-constexpr ByteTable kTimes11 = MakeTimes(11);
-constexpr ByteTable kTimes13 = MakeTimes(13);
-constexpr ByteTable kTimes14 = MakeTimes(14);
-constexpr std::array<uint32_t, 32> kRcon = MakeRcon();
+// All tables in one object, so that the rounds reach every one of them from a single base
+// register; with eight separate tables the compiler runs out of registers and spills.
+struct Tables {
+  ByteTable sbox, invSBox, times2, times3, times9, times11, times13, times14;
+  std::array<uint32_t, 32> rcon;
+};
 
-static_assert(kSBox[0x00] == 0x63 && kSBox[0x53] == 0xED && kSBox[0xFF] == 0x16, "S-box");
-static_assert(kInvSBox[0x63] == 0x00 && kTimes14[0x01] == 0x0E, "inverse tables");
-static_assert(kRcon[1] == 0x01 && kRcon[10] == 0x36 && kRcon[29] != 0, "Rcon");
+constexpr Tables MakeTables() {
+  Tables t{};
+  t.sbox = MakeSBox();
+  t.invSBox = MakeInverse(t.sbox);
+  t.times2 = MakeTimes(2);
+  t.times3 = MakeTimes(3);
+  t.times9 = MakeTimes(9);
+  t.times11 = MakeTimes(11);
+  t.times13 = MakeTimes(13);
+  t.times14 = MakeTimes(14);
+  t.rcon = MakeRcon();
+  return t;
+}
+
+constexpr Tables kTables = MakeTables();
+
+static_assert(kTables.sbox[0x00] == 0x63 && kTables.sbox[0x53] == 0xED && kTables.sbox[0xFF] == 0x16,
+              "S-box");
+static_assert(kTables.invSBox[0x63] == 0x00 && kTables.times14[0x01] == 0x0E, "inverse tables");
+static_assert(kTables.rcon[1] == 0x01 && kTables.rcon[10] == 0x36 && kTables.rcon[29] != 0, "Rcon");
 
 constexpr int kSpareColumns = 3;
 
@@ -111,10 +125,10 @@ void ExpandKey(const uint8_t* key, int nk, int totalWords, uint32_t* w) {
     if (i % nk == 0) {
       // Rot([a0, a1, a2, a3]) = [a3, a0, a1, a2] (FIPS-197 rotates the other way), SubWord, Rcon.
       uint8_t rotated[4] = {t[3], t[0], t[1], t[2]};
-      for (int k = 0; k < 4; ++k) t[k] = kSBox[rotated[k]];
-      t[0] ^= static_cast<uint8_t>(kRcon[i / nk]);
+      for (int k = 0; k < 4; ++k) t[k] = kTables.sbox[rotated[k]];
+      t[0] ^= static_cast<uint8_t>(kTables.rcon[i / nk]);
     } else if (nk > 6 && i % nk == 4) {
-      for (int k = 0; k < 4; ++k) t[k] = kSBox[t[k]];
+      for (int k = 0; k < 4; ++k) t[k] = kTables.sbox[t[k]];
     }
     uint32_t tw;
     std::memcpy(&tw, t, 4);
@@ -127,21 +141,22 @@ void ExpandKey(const uint8_t* key, int nk, int totalWords, uint32_t* w) {
 // either untouched or a spare copy of columns 0-2.
 template <int kNb, bool kMix>
 inline void EncryptRound(uint32_t* s, const uint32_t* roundKey) {
+  const Tables& t = kTables;
   s[kNb] = s[0];
   s[kNb + 1] = s[1];
   s[kNb + 2] = s[2];
   const uint8_t* in = reinterpret_cast<const uint8_t*>(s);  // byte 4c + r: row r of column c
 #pragma GCC unroll 8
   for (int j = 0; j < kNb; ++j) {
-    uint32_t a0 = kSBox[in[4 * j]];
-    uint32_t a1 = kSBox[in[4 * (j + 1) + 1]];
-    uint32_t a2 = kSBox[in[4 * (j + 2) + 2]];
-    uint32_t a3 = kSBox[in[4 * (j + 3) + 3]];
+    uint32_t a0 = t.sbox[in[4 * j]];
+    uint32_t a1 = t.sbox[in[4 * (j + 1) + 1]];
+    uint32_t a2 = t.sbox[in[4 * (j + 2) + 2]];
+    uint32_t a3 = t.sbox[in[4 * (j + 3) + 3]];
     if (kMix) {
-      uint32_t b0 = kTimes2[a0] ^ kTimes3[a1] ^ a2 ^ a3;
-      uint32_t b1 = a0 ^ kTimes2[a1] ^ kTimes3[a2] ^ a3;
-      uint32_t b2 = a0 ^ a1 ^ kTimes2[a2] ^ kTimes3[a3];
-      uint32_t b3 = kTimes3[a0] ^ a1 ^ a2 ^ kTimes2[a3];
+      uint32_t b0 = t.times2[a0] ^ t.times3[a1] ^ a2 ^ a3;
+      uint32_t b1 = a0 ^ t.times2[a1] ^ t.times3[a2] ^ a3;
+      uint32_t b2 = a0 ^ a1 ^ t.times2[a2] ^ t.times3[a3];
+      uint32_t b3 = t.times3[a0] ^ a1 ^ a2 ^ t.times2[a3];
       a0 = b0, a1 = b1, a2 = b2, a3 = b3;
     }
     s[j] = ColumnWord(a0, a1, a2, a3) ^ roundKey[j];
@@ -150,45 +165,56 @@ inline void EncryptRound(uint32_t* s, const uint32_t* roundKey) {
 
 // One decryption round on the state s[0 .. Nb-1] with spares s[-3 .. -1]: InvShiftRows,
 // InvSubBytes, round key, InvMixColumns. Column j reads row r of column j - r, so columns are
-// computed right to left.
+// computed right to left. The round key is XORed byte by byte: InvMixColumns needs the bytes
+// apart, and packing the column into a word only to take it apart again costs more than the
+// lookups.
 template <int kNb, bool kMix>
 inline void DecryptRound(uint32_t* s, const uint32_t* roundKey) {
+  const Tables& t = kTables;
   s[-3] = s[kNb - 3];
   s[-2] = s[kNb - 2];
   s[-1] = s[kNb - 1];
   const uint8_t* in = reinterpret_cast<const uint8_t*>(s);  // byte 4c + r: row r of column c
+  const uint8_t* key = reinterpret_cast<const uint8_t*>(roundKey);
 #pragma GCC unroll 8
   for (int j = kNb - 1; j >= 0; --j) {
-    uint32_t column = ColumnWord(kInvSBox[in[4 * j]], kInvSBox[in[4 * (j - 1) + 1]],
-                                 kInvSBox[in[4 * (j - 2) + 2]], kInvSBox[in[4 * (j - 3) + 3]]) ^
-                      roundKey[j];
+    uint32_t a0 = t.invSBox[in[4 * j]] ^ key[4 * j];
+    uint32_t a1 = t.invSBox[in[4 * (j - 1) + 1]] ^ key[4 * j + 1];
+    uint32_t a2 = t.invSBox[in[4 * (j - 2) + 2]] ^ key[4 * j + 2];
+    uint32_t a3 = t.invSBox[in[4 * (j - 3) + 3]] ^ key[4 * j + 3];
     if (kMix) {
-      uint32_t a0 = Row(column, 0), a1 = Row(column, 1), a2 = Row(column, 2), a3 = Row(column, 3);
-      column = ColumnWord(kTimes14[a0] ^ kTimes11[a1] ^ kTimes13[a2] ^ kTimes9[a3],
-                          kTimes9[a0] ^ kTimes14[a1] ^ kTimes11[a2] ^ kTimes13[a3],
-                          kTimes13[a0] ^ kTimes9[a1] ^ kTimes14[a2] ^ kTimes11[a3],
-                          kTimes11[a0] ^ kTimes13[a1] ^ kTimes9[a2] ^ kTimes14[a3]);
+      uint32_t b0 = t.times14[a0] ^ t.times11[a1] ^ t.times13[a2] ^ t.times9[a3];
+      uint32_t b1 = t.times9[a0] ^ t.times14[a1] ^ t.times11[a2] ^ t.times13[a3];
+      uint32_t b2 = t.times13[a0] ^ t.times9[a1] ^ t.times14[a2] ^ t.times11[a3];
+      uint32_t b3 = t.times11[a0] ^ t.times13[a1] ^ t.times9[a2] ^ t.times14[a3];
+      a0 = b0, a1 = b1, a2 = b2, a3 = b3;
     }
-    s[j] = column;
+    s[j] = ColumnWord(a0, a1, a2, a3);
   }
 }
 
-template <int kNb>
+// kRounds, when not 0, fixes the number of rounds at compile time so that the rounds are laid out
+// one after another: the containers' 16-byte block and key (10 rounds) gain a tenth that way.
+template <int kNb, int kRounds = 0>
 void EncryptState(uint32_t* s, const uint32_t* roundKeys, int nr, const uint8_t* in,
                   uint8_t* out) {
+  const int rounds = kRounds != 0 ? kRounds : nr;
   std::memcpy(s, in, kNb * 4);
   for (int j = 0; j < kNb; ++j) s[j] ^= roundKeys[j];
-  for (int round = 1; round < nr; ++round) EncryptRound<kNb, true>(s, roundKeys + round * kNb);
-  EncryptRound<kNb, false>(s, roundKeys + nr * kNb);
+#pragma GCC unroll 16
+  for (int round = 1; round < rounds; ++round) EncryptRound<kNb, true>(s, roundKeys + round * kNb);
+  EncryptRound<kNb, false>(s, roundKeys + rounds * kNb);
   std::memcpy(out, s, kNb * 4);
 }
 
-template <int kNb>
+template <int kNb, int kRounds = 0>
 void DecryptState(uint32_t* s, const uint32_t* roundKeys, int nr, const uint8_t* in,
                   uint8_t* out) {
+  const int rounds = kRounds != 0 ? kRounds : nr;
   std::memcpy(s, in, kNb * 4);
-  for (int j = 0; j < kNb; ++j) s[j] ^= roundKeys[nr * kNb + j];
-  for (int round = nr - 1; round >= 1; --round) {
+  for (int j = 0; j < kNb; ++j) s[j] ^= roundKeys[rounds * kNb + j];
+#pragma GCC unroll 16
+  for (int round = rounds - 1; round >= 1; --round) {
     DecryptRound<kNb, true>(s, roundKeys + round * kNb);
   }
   DecryptRound<kNb, false>(s, roundKeys);
@@ -225,7 +251,10 @@ int CRijndael::MakeKey(const uint8_t* key, int keySize, int blockSize, bool forD
 // spares behind the state and decryption in front of it, so either call stays inside it.
 void CRijndael::EncryptBlock(const uint8_t* in, uint8_t* out) {
   switch (m_nb) {
-    case 4: EncryptState<4>(m_state, m_roundKeys, m_nr, in, out); break;
+    case 4:
+      if (m_nr == 10) EncryptState<4, 10>(m_state, m_roundKeys, m_nr, in, out);
+      else EncryptState<4>(m_state, m_roundKeys, m_nr, in, out);
+      break;
     case 6: EncryptState<6>(m_state, m_roundKeys, m_nr, in, out); break;
     case 8: EncryptState<8>(m_state, m_roundKeys, m_nr, in, out); break;
     default: break;  // no schedule
@@ -236,7 +265,10 @@ void CRijndael::DecryptBlock(const uint8_t* in, uint8_t* out) {
   if (m_state == nullptr) return;  // no schedule
   uint32_t* s = m_state + kSpareColumns;
   switch (m_nb) {
-    case 4: DecryptState<4>(s, m_roundKeys, m_nr, in, out); break;
+    case 4:
+      if (m_nr == 10) DecryptState<4, 10>(s, m_roundKeys, m_nr, in, out);
+      else DecryptState<4>(s, m_roundKeys, m_nr, in, out);
+      break;
     case 6: DecryptState<6>(s, m_roundKeys, m_nr, in, out); break;
     case 8: DecryptState<8>(s, m_roundKeys, m_nr, in, out); break;
     default: break;  // no schedule
