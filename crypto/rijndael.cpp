@@ -98,15 +98,6 @@ static_assert(kTables.rcon[1] == 0x01 && kTables.rcon[10] == 0x36 && kTables.rco
 
 constexpr int kSpareColumns = 3;
 
-// Row r (byte r in memory) of a column word.
-inline uint32_t Row(uint32_t column, int r) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  return (column >> (24 - 8 * r)) & 0xFF;
-#else
-  return (column >> (8 * r)) & 0xFF;
-#endif
-}
-
 // The word whose bytes in memory are b0, b1, b2, b3 (rows 0-3 of a column), each below 256.
 inline uint32_t ColumnWord(uint32_t b0, uint32_t b1, uint32_t b2, uint32_t b3) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -193,16 +184,28 @@ inline void DecryptRound(uint32_t* s, const uint32_t* roundKey) {
   }
 }
 
-// kRounds, when not 0, fixes the number of rounds at compile time so that the rounds are laid out
-// one after another: the containers' 16-byte block and key (10 rounds) gain a tenth that way.
+// Calls round(i) for i = 1 ... rounds - 1. With kRounds fixed at compile time the calls are laid
+// out one after another, which the containers' 16-byte block and key (10 rounds) gain a tenth
+// from; the other sizes keep the loop (laid out, all of them would take 250 KB of code).
+template <int kRounds, class Round>
+inline void ForEachMiddleRound(int rounds, Round round) {
+  if (kRounds != 0) {
+#pragma GCC unroll 16
+    for (int i = 1; i < kRounds; ++i) round(i);
+  } else {
+    for (int i = 1; i < rounds; ++i) round(i);
+  }
+}
+
 template <int kNb, int kRounds = 0>
 void EncryptState(uint32_t* s, const uint32_t* roundKeys, int nr, const uint8_t* in,
                   uint8_t* out) {
   const int rounds = kRounds != 0 ? kRounds : nr;
   std::memcpy(s, in, kNb * 4);
   for (int j = 0; j < kNb; ++j) s[j] ^= roundKeys[j];
-#pragma GCC unroll 16
-  for (int round = 1; round < rounds; ++round) EncryptRound<kNb, true>(s, roundKeys + round * kNb);
+  ForEachMiddleRound<kRounds>(rounds, [&](int i) {
+    EncryptRound<kNb, true>(s, roundKeys + i * kNb);
+  });
   EncryptRound<kNb, false>(s, roundKeys + rounds * kNb);
   std::memcpy(out, s, kNb * 4);
 }
@@ -213,10 +216,9 @@ void DecryptState(uint32_t* s, const uint32_t* roundKeys, int nr, const uint8_t*
   const int rounds = kRounds != 0 ? kRounds : nr;
   std::memcpy(s, in, kNb * 4);
   for (int j = 0; j < kNb; ++j) s[j] ^= roundKeys[rounds * kNb + j];
-#pragma GCC unroll 16
-  for (int round = rounds - 1; round >= 1; --round) {
-    DecryptRound<kNb, true>(s, roundKeys + round * kNb);
-  }
+  ForEachMiddleRound<kRounds>(rounds, [&](int i) {
+    DecryptRound<kNb, true>(s, roundKeys + (rounds - i) * kNb);
+  });
   DecryptRound<kNb, false>(s, roundKeys);
   std::memcpy(out, s, kNb * 4);
 }
