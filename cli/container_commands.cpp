@@ -64,8 +64,9 @@ bool ShowInfo(const std::u16string& path, bool quiet, CConsole& console) {
   return true;
 }
 
-bool CheckOne(const std::u16string& path, const std::u16string& password, bool quiet, CConsole& console) {
-  CEncryptFile container;
+// Opens the container and tests the password, reporting whichever fails.
+bool OpenWithPassword(const std::u16string& path, const std::u16string& password, CEncryptFile& container,
+                      CConsole& console) {
   if (!container.Open(path.c_str())) {
     Report(console, path, texts::kOpenFailed);
     return false;
@@ -74,6 +75,12 @@ bool CheckOne(const std::u16string& path, const std::u16string& password, bool q
     Report(console, path, texts::kWrongPassword);
     return false;
   }
+  return true;
+}
+
+bool CheckOne(const std::u16string& path, const std::u16string& password, bool quiet, CConsole& console) {
+  CEncryptFile container;
+  if (!OpenWithPassword(path, password, container, console)) return false;
   if (!quiet) console.Output(path + u": " + texts::kPasswordRight);
   return true;
 }
@@ -83,14 +90,7 @@ bool CheckOne(const std::u16string& path, const std::u16string& password, bool q
 bool ChangeOne(const std::u16string& path, const std::u16string& oldPassword, const std::u16string& newPassword,
                bool quiet, CConsole& console) {
   CEncryptFile container;
-  if (!container.Open(path.c_str())) {
-    Report(console, path, texts::kOpenFailed);
-    return false;
-  }
-  if (!container.CheckPassword(oldPassword.c_str())) {
-    Report(console, path, texts::kWrongPassword);
-    return false;
-  }
+  if (!OpenWithPassword(path, oldPassword, container, console)) return false;
   if (!container.ChangePassword(oldPassword.c_str(), newPassword.c_str())) {
     Report(console, path, kDiskWriteError);
     return false;
