@@ -1,0 +1,49 @@
+#pragma once
+// What installing and uninstalling do, decided without touching the system: the regsvr32 runs
+// on the player plug-in and the Explorer extension, and the registry keys of the container file
+// association, which opens .zlv files in Windows Media Player with the player's icon. The
+// Windows side (app/win32/registration.h) only carries these out.
+#include <string>
+#include <vector>
+
+enum class RegistrationAction { kRunRegsvr32, kWriteFileAssociation, kDeleteFileAssociation };
+
+struct RegistrationStep {
+  RegistrationAction action;
+  std::u16string parameters;  // regsvr32's parameters; empty for the association steps
+};
+
+// Install (and the repair command): register Tesmora.dll, then ZelvorExtension.dll, silently,
+// then write the association. Uninstall: the same in unregistration mode, then delete it.
+std::vector<RegistrationStep> RegistrationSteps(bool install);
+
+enum class RegistryRoot { kClassesRoot, kCurrentUser };
+
+struct RegistryKeyName {
+  RegistryRoot root;
+  std::u16string path;
+};
+
+// The default (unnamed) value of a key, a string.
+struct RegistryDefaultValue {
+  RegistryKeyName key;
+  std::u16string value;
+};
+
+struct FileAssociationChange {
+  std::vector<RegistryKeyName> treesToDelete;     // in order, each key with all its subkeys
+  std::vector<RegistryDefaultValue> valuesToSet;  // keys created where missing
+};
+
+// Writing: the user's own Explorer choice for .zlv goes first, so that it overrides nothing,
+// then Zelvor\DefaultIcon and Zelvor\shell\open\command from the player path.
+FileAssociationChange FileAssociationToWrite(const std::u16string& windowsFolder);
+// Deleting: the user's Explorer choice, HKCR\Zelvor, HKCR\.zlv.
+FileAssociationChange FileAssociationToDelete();
+
+// Windows Media Player on the drive of the Windows folder: C:\Windows gives
+// C:\Program Files\Windows Media Player\wmplayer.exe. Nothing tests that it exists.
+std::u16string GetMediaPlayerPath(const std::u16string& windowsFolder);
+// The folder part of the running program's own path, without the last backslash; empty when
+// the path has none.
+std::u16string ProgramFolderOf(const std::u16string& programPath);
