@@ -11,10 +11,6 @@ using namespace platform;
 
 namespace {
 
-constexpr uint8_t kMagic[4] = {'z', 'l', 'v', 0};
-constexpr uint8_t kHasName = 0x01, kHasCheck = 0x02, kFlag4 = 0x04;
-
-bool IsCipherSize(int size) { return size == 16 || size == 24 || size == 32; }
 uint16_t Read16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 void Write16(uint8_t* bytes, uint32_t value) {
   bytes[0] = static_cast<uint8_t>(value);
@@ -26,15 +22,6 @@ int Fail(uint32_t code) {
   return 0;
 }
 
-// Copies at most kNameUnits - 1 units of text into name, never splitting a surrogate pair.
-void CopyName(const char16_t* text, char16_t* name) {
-  size_t length = 0;
-  while (text[length] && length < kNameUnits - 1) ++length;
-  if (length == kNameUnits - 1 && text[length] && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
-  memcpy(name, text, length * sizeof(char16_t));
-  name[length] = 0;
-}
-
 // The ANSI form of text without terminator, however long.
 std::string ToAnsi(const char16_t* text) {
   int needed = WideToAnsi(text, nullptr, 0);
@@ -42,15 +29,6 @@ std::string ToAnsi(const char16_t* text) {
   std::vector<char> buffer(needed);
   WideToAnsi(text, buffer.data(), needed);
   return std::string(buffer.data(), needed - 1);
-}
-
-// The stored name shown as UTF-16, cut to the name buffer. The stored bytes stay as they are.
-void NameFromAnsi(const std::string& stored, char16_t* name) {
-  std::string terminated = stored + '\0';
-  int needed = AnsiToWide(terminated.c_str(), nullptr, 0);
-  std::vector<char16_t> wide(needed > 0 ? needed : 1, u'\0');
-  if (needed > 0) AnsiToWide(terminated.c_str(), wide.data(), needed);
-  CopyName(wide.data(), name);
 }
 
 int ReadAt(FileHandle file, int64_t offset, SeekOrigin origin, void* buffer, uint32_t count) {
@@ -130,17 +108,9 @@ int CEncryptFile::Open(const char16_t* path) {
   return 1;
 }
 
-// Beyond the format's own tests, the lengths must fit the file: the data region lies between
-// the header and the name, holds whole blocks, and its filler is shorter than one block.
 int CEncryptFile::ValidateHeader(const uint8_t header[kHeaderSize]) {
-  uint32_t overhead = Read16(header + 4), nameLength = Read16(header + 6);
-  int blockSize = header[8], keySize = header[9], padCount = header[10], flags = header[11];
-  if (memcmp(header, kMagic, 4) != 0 || !IsCipherSize(blockSize) || !IsCipherSize(keySize)) return 0;
-  if ((flags & 0xF8) != 0 || !(flags & kHasName)) return 0;
-  if (static_cast<int64_t>(nameLength) != int64_t(overhead) - ((flags & kHasCheck) ? 16 : 0) - 28) return 0;
-  if (m_fileSize < overhead) return 0;
-  uint64_t dataRegion = m_fileSize - overhead;
-  return dataRegion % blockSize == 0 && padCount < blockSize && static_cast<uint64_t>(padCount) <= dataRegion;
+  ContainerHeader fields;
+  return ParseContainerHeader(header, m_fileSize, &fields);
 }
 
 int CEncryptFile::ReadTrailer(const uint8_t header[kHeaderSize]) {
@@ -224,7 +194,7 @@ int CEncryptFile::BeginData() {
 int CEncryptFile::WriteHeader(FileHandle file) {
   uint8_t header[kHeaderSize];
   uint32_t nameLength = static_cast<uint32_t>(m_storedName.size());
-  memcpy(header, kMagic, 4);
+  memcpy(header, kContainerMagic, 4);
   Write16(header + 4, nameLength + kHeaderSize + (m_hasCheck ? 16 : 0));
   Write16(header + 6, nameLength);
   header[8] = static_cast<uint8_t>(m_blockSize);

@@ -16,11 +16,9 @@
 #include <cstdint>
 #include <string>
 
+#include "crypto/container_header.h"
 #include "crypto/rijndael.h"
 #include "platform/file.h"
-
-constexpr int kNameUnits = 260;  // stored-name buffer: 259 units and the terminator
-constexpr uint32_t kHeaderSize = 28;
 
 class CEncryptFile {
  public:

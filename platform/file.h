@@ -27,6 +27,9 @@ void FileClose(FileHandle file);
 // *done receives the bytes transferred; a read at the end of the file succeeds with 0.
 int FileRead(FileHandle file, void* buffer, uint32_t count, uint32_t* done);
 int FileWrite(FileHandle file, const void* buffer, uint32_t count, uint32_t* done);
+// Reads at offset without using or moving any position the other calls share, so several
+// threads may read one handle at once. *done is short only at the end of the file.
+int FileReadAt(FileHandle file, uint64_t offset, void* buffer, uint32_t count, uint32_t* done);
 // Writes all count bytes or fails; a short write that the system reports as success is
 // retried for the rest, so that a full disk surfaces as kErrorDiskFull.
 int FileWriteAll(FileHandle file, const void* buffer, uint32_t count);

@@ -106,6 +106,20 @@ int FileRead(FileHandle file, void* buffer, uint32_t count, uint32_t* done) {
   return 1;
 }
 
+int FileReadAt(FileHandle file, uint64_t offset, void* buffer, uint32_t count, uint32_t* done) {
+  *done = 0;
+  if (!file) { SetLastErrorCode(kErrorInvalidHandle); return 0; }
+  auto* bytes = static_cast<char*>(buffer);
+  while (*done < count) {
+    ssize_t n = pread(Descriptor(file), bytes + *done, count - *done, static_cast<off_t>(offset + *done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FailFromErrno();
+    if (n == 0) break;
+    *done += static_cast<uint32_t>(n);
+  }
+  return 1;
+}
+
 int FileWrite(FileHandle file, const void* buffer, uint32_t count, uint32_t* done) {
   *done = 0;
   if (!file) { SetLastErrorCode(kErrorInvalidHandle); return 0; }

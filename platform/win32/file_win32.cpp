@@ -28,6 +28,27 @@ int FileRead(FileHandle file, void* buffer, uint32_t count, uint32_t* done) {
   return ok ? 1 : 0;
 }
 
+// A synchronous handle serves an OVERLAPPED read at its offset; the handle's own position
+// moves too, which no caller of this function relies on.
+int FileReadAt(FileHandle file, uint64_t offset, void* buffer, uint32_t count, uint32_t* done) {
+  *done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (*done < count) {
+    OVERLAPPED at = {};
+    uint64_t position = offset + *done;
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD read = 0;
+    if (!ReadFile(Native(file), bytes + *done, count - *done, &read, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return 0;
+    }
+    if (read == 0) break;
+    *done += read;
+  }
+  return 1;
+}
+
 int FileWrite(FileHandle file, const void* buffer, uint32_t count, uint32_t* done) {
   DWORD written = 0;
   BOOL ok = WriteFile(Native(file), buffer, count, &written, nullptr);

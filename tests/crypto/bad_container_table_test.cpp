@@ -2,7 +2,7 @@
 // refused as invalid data (13), opened but no password fits, or read back to given bytes. They
 // are read the way the file job reads them: one container object for the whole table, as the
 // job keeps one for a whole batch, and the data region in chunks of whole blocks up to the job's
-// 20480-byte buffer.
+// 20480-byte buffer. The random-access reader must give each the same outcome and name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "crypto/container_reader.h"
 #include "crypto/encrypt_file.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "tests/crypto/memory_source.h"
 #include "tests/test_support.h"
 
 using namespace platform;
@@ -98,6 +100,26 @@ class JobLikeReader {
   std::u16string m_path;
   CEncryptFile m_container;
 };
+
+// Reads one container with the random-access reader, all of it in one call.
+Outcome RandomAccessOutcome(const std::string& bytes, std::u16string* name) {
+  CContainerReader reader;
+  SetLastErrorCode(0);
+  if (!reader.Open(std::make_unique<test_support::MemorySource>(bytes))) {
+    uint32_t error = LastErrorCode();
+    return error == kErrorInvalidData ? Refused() : Outcome{Kind::kReadFails, "", error};
+  }
+  *name = reader.Name();
+  if (!reader.CheckPassword(kPassword)) {
+    uint32_t error = LastErrorCode();
+    return error == kErrorInvalidPassword ? NoPasswordFits() : Outcome{Kind::kReadFails, "", error};
+  }
+  std::string plain(reader.PlainSize(), '\0');
+  uint32_t done = 0;
+  if (!reader.Read(0, &plain[0], static_cast<uint32_t>(plain.size()), &done)) return {Kind::kReadFails, "", LastErrorCode()};
+  plain.resize(done);
+  return DecryptsTo(plain);
+}
 
 // Valid containers under "pw" that the rows start from.
 struct Originals {
@@ -219,8 +241,13 @@ class BadContainerTableTest : public ::testing::Test {
       Outcome outcome = m_reader.Read(row.bytes, &name);
       EXPECT_TRUE(outcome == row.expected)
           << row.what << ": expected " << Describe(row.expected) << ", got " << Describe(outcome);
+      std::u16string randomAccessName;
+      Outcome randomAccess = RandomAccessOutcome(row.bytes, &randomAccessName);
+      EXPECT_TRUE(randomAccess == row.expected)
+          << row.what << ": expected " << Describe(row.expected) << ", random access got " << Describe(randomAccess);
       if (row.name) {
         EXPECT_EQ(name, row.name) << row.what;
+        EXPECT_EQ(randomAccessName, row.name) << row.what;
       }
     }
   }

@@ -104,6 +104,14 @@ TEST(FileTest, PositionsAndSizesAbove4GiB) {
   uint32_t done = 0;
   ASSERT_TRUE(FileRead(file, tail, 7, &done));
   EXPECT_EQ(std::string(tail, done), "tail!!!");
+  // Positioned reads: at a 64-bit offset, across the end (short), and wholly past it (nothing).
+  const struct { uint64_t offset; const char* expected; } readsAt[] = {
+      {size - 5, "il!!!"}, {size - 2, "!!"}, {size, ""}, {size + 100, ""}};
+  for (const auto& at : readsAt) {
+    char bytes[8] = {};
+    ASSERT_TRUE(FileReadAt(file, at.offset, bytes, 5, &done)) << at.offset;
+    EXPECT_EQ(std::string(bytes, done), at.expected) << at.offset;
+  }
   ASSERT_TRUE(FileSeek(file, -3, kSeekEnd));
   ASSERT_TRUE(FileSetEnd(file));
   ASSERT_TRUE(FileGetSize(file, &measured));

@@ -1,0 +1,15 @@
+#pragma once
+// Where a container reader gets the container's bytes from: a file (CFileSource), or whatever
+// a caller plugs in, such as a player's byte stream.
+#include <cstdint>
+
+class IContainerSource {
+ public:
+  virtual ~IContainerSource() = default;
+  // Reads count bytes at offset into buffer; *done receives the bytes read, fewer than count
+  // only at the end of the source. Returns nonzero, or 0 leaving the last-error code.
+  // Must be safe to call from several threads at once: it uses no shared position.
+  virtual int ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* done) = 0;
+  // The source's size in bytes. Returns nonzero, or 0 leaving the last-error code.
+  virtual int GetSize(uint64_t* size) = 0;
+};
