@@ -78,6 +78,10 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     default: {
       LRESULT result = 0;
       if (!OnMessage(message, wParam, lParam, &result)) return FALSE;
+      // These few messages take their result from the dialog procedure's return value.
+      if (message == WM_QUERYDRAGICON || (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)) {
+        return static_cast<INT_PTR>(result);
+      }
       SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, result);
       return TRUE;
     }

@@ -3,6 +3,8 @@
 //   zelvor_dialog_demo pwdset
 //   zelvor_dialog_demo pwdcheck CONTAINER
 //   zelvor_dialog_demo changepwd CONTAINER
+//   zelvor_dialog_demo main [FILE...]     the main window listing the files
+//   zelvor_dialog_demo about | picker     the About box, the folder picker
 // The password file holds the batch password in UTF-8 (a line end after it is ignored).
 // Exit code: the dialog's result, or 100 for a wrong command line.
 #include <windows.h>
@@ -19,6 +21,9 @@
 #include "crypto/encrypt_file.h"
 #include "platform/path.h"
 #include "tests/test_support.h"
+#include "ui/win32/about_dlg.h"
+#include "ui/win32/path_dialog.h"
+#include "ui/win32/zelvor_dlg.h"
 
 namespace {
 
@@ -69,14 +74,25 @@ int RunPasswordDialog(const std::u16string& name, int argc, wchar_t** argv) {
   return static_cast<int>(CDialogPwdCheck(nullptr, u"ZelVOR 解密文件", &file).DoModal());
 }
 
+int RunMainWindow(int argc, wchar_t** argv) {
+  CZelvorArgs request;
+  for (int i = 2; i < argc; ++i) request.files.push_back(Arg(argv[i]));
+  CZelvorDlg window;
+  window.args = &request;
+  return static_cast<int>(window.DoModal());
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: zelvor_dialog_demo batch|pwdset|pwdcheck|changepwd ...\n");
+    std::fprintf(stderr, "usage: zelvor_dialog_demo batch|pwdset|pwdcheck|changepwd|main|about|picker ...\n");
     return kUsage;
   }
   std::u16string command = Arg(argv[1]);
   if (command == u"batch") return RunBatch(argc, argv);
+  if (command == u"main") return RunMainWindow(argc, argv);
+  if (command == u"about") return static_cast<int>(CAboutDlg(nullptr).DoModal());
+  if (command == u"picker") return static_cast<int>(CPathDialog(u"", u"", u"", nullptr).DoModal());
   return RunPasswordDialog(command, argc, argv);
 }
