@@ -99,6 +99,12 @@ std::u16string CExtensionClient::MakeFolder(const std::u16string& name) {
   return path;
 }
 
+std::vector<std::u16string> CExtensionClient::MakeSelection(const SelectionItems& items) {
+  std::vector<std::u16string> paths;
+  for (const auto& [name, isFolder] : items) paths.push_back(isFolder ? MakeFolder(name) : MakeFile(name));
+  return paths;
+}
+
 size_t CExtensionClient::Launches() const { return test_support::ReadBytes(Path(u"launches.count")).size(); }
 
 bool CExtensionClient::WaitForLaunches(size_t count) const {

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/test_support.h"
@@ -37,6 +38,9 @@ class CFileDropData : public IDataObject {
   std::vector<std::u16string> m_paths;
 };
 
+// Items of a selection to make: name and whether it is a folder.
+using SelectionItems = std::vector<std::pair<const char16_t*, bool>>;
+
 // The scratch folder with the DLL copy and the stand-in zelvor.exe, and the DLL loaded.
 class CExtensionClient {
  public:
@@ -60,6 +64,7 @@ class CExtensionClient {
   // Makes the items of a selection in the scratch folder; returns their full paths.
   std::u16string MakeFile(const std::u16string& name);
   std::u16string MakeFolder(const std::u16string& name);
+  std::vector<std::u16string> MakeSelection(const SelectionItems& items);
 
   // Starts noted by the stand-in so far; waits (generously) until there are at least count.
   size_t Launches() const;

@@ -65,7 +65,7 @@ std::string Utf16Bytes(const std::u16string& text) {
 
 struct CSelectionCase {
   const char* what;
-  std::vector<std::pair<const char16_t*, bool>> items;  // name, is a folder
+  extension_test::SelectionItems items;
   HRESULT initialized;
   std::vector<const char*> entries;
 };
@@ -81,9 +81,7 @@ TEST_F(HandlerTest, BuildsTheMenuForEachKindOfSelection) {
   };
   for (const CSelectionCase& testCase : kCases) {
     SCOPED_TRACE(testCase.what);
-    std::vector<std::u16string> paths;
-    for (const auto& [name, isFolder] : testCase.items)
-      paths.push_back(isFolder ? client.MakeFolder(name) : client.MakeFile(name));
+    std::vector<std::u16string> paths = client.MakeSelection(testCase.items);
     CHandler handler(client);
     ASSERT_EQ(handler.Initialize(paths), testCase.initialized);
     if (FAILED(testCase.initialized)) continue;
@@ -170,7 +168,7 @@ TEST_F(HandlerTest, OneFileTravelsOnTheCommandLineAndLeavesTheClipboardAlone) {
 TEST_F(HandlerTest, SeveralFilesTravelOnTheClipboard) {
   const struct {
     const char* what;
-    std::vector<std::pair<const char16_t*, bool>> items;
+    extension_test::SelectionItems items;
     const char* verb;
     const char* expected;
     std::u16string list;
@@ -185,9 +183,7 @@ TEST_F(HandlerTest, SeveralFilesTravelOnTheClipboard) {
   size_t launches = 0;
   for (const auto& testCase : kCases) {
     SCOPED_TRACE(testCase.what);
-    std::vector<std::u16string> paths;
-    for (const auto& [name, isFolder] : testCase.items)
-      paths.push_back(isFolder ? client.MakeFolder(name) : client.MakeFile(name));
+    std::vector<std::u16string> paths = client.MakeSelection(testCase.items);
     CHandler handler(client);
     ASSERT_EQ(handler.Initialize(paths), S_OK);
     ASSERT_EQ(handler.Invoke(testCase.verb), S_OK);
