@@ -6,17 +6,21 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 
+std::u16string NumberedName(const std::u16string& name, uint64_t n) {
+  size_t dot = name.rfind(u'.');
+  std::u16string stem = dot == std::u16string::npos ? name : name.substr(0, dot);
+  std::u16string extension = dot == std::u16string::npos ? std::u16string() : name.substr(dot);
+  std::string number = std::to_string(n);
+  return stem + u"(" + std::u16string(number.begin(), number.end()) + u")" + extension;
+}
+
 std::u16string MakeUniqueName(const std::u16string& path) {
   size_t cut = path.rfind(platform::kPathSeparator);
   if (cut == std::u16string::npos) return std::u16string();
   std::u16string folder = path.substr(0, cut + 1);  // keeps the separator
   std::u16string name = path.substr(cut + 1);
-  size_t dot = name.rfind(u'.');
-  std::u16string stem = dot == std::u16string::npos ? name : name.substr(0, dot);
-  std::u16string extension = dot == std::u16string::npos ? std::u16string() : name.substr(dot);
   for (uint64_t n = 1;; ++n) {
-    std::string number = std::to_string(n);
-    std::u16string candidate = folder + stem + u"(" + std::u16string(number.begin(), number.end()) + u")" + extension;
+    std::u16string candidate = folder + NumberedName(name, n);
     if (!platform::PathExists(candidate)) return candidate;
   }
 }

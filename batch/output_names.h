@@ -1,11 +1,14 @@
 #pragma once
 // Naming of a batch's outputs.
+#include <cstdint>
 #include <string>
 
 // The first of "folder<sep>stem(n)ext", n = 1, 2, 3, ..., at which nothing exists. The name is
 // split at its last '.' (the extension keeps the dot; a name without a dot has none). A path
 // without a separator gives the empty string.
 std::u16string MakeUniqueName(const std::u16string& path);
+// "stem(n)ext" of a plain name, split as MakeUniqueName splits it.
+std::u16string NumberedName(const std::u16string& name, uint64_t n);
 
 // The name a decrypted file gets in the output folder. The stored name comes from the container
 // and may hold anything: it is reduced to one plain name that cannot leave the folder or name a

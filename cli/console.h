@@ -15,6 +15,9 @@ class CConsole {
   virtual bool ReadInputLine(std::string* bytes) = 0;
   virtual void Error(const std::u16string& line) = 0;   // one line on standard error
   virtual void Output(const std::u16string& line) = 0;  // one line on standard output
+  // Standard output's bytes as they stand (zlv cat); false when the write fails (a closed pipe).
+  virtual bool OutputBytes(const void* bytes, size_t count) = 0;
+  virtual bool OutputIsTerminal() const = 0;
   // The progress line on standard error: shown only when that is a terminal, each one
   // replacing the last, and cleared before any other line is written.
   virtual bool ShowsStatus() const = 0;

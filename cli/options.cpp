@@ -17,7 +17,8 @@ const OptionSpec kOptionSpecs[] = {
     {u"new-password-file", 0, Takes::kValue}, {u"codepage", 0, Takes::kValue},
     {u"overwrite", 0, Takes::kNothing},     {u"keep-both", 0, Takes::kNothing},
     {u"quiet", u'q', Takes::kNothing},      {u"help", u'h', Takes::kNothing},
-    {u"version", 0, Takes::kNothing},
+    {u"version", 0, Takes::kNothing},       {u"offset", 0, Takes::kValue},
+    {u"length", 0, Takes::kValue},          {u"background", 0, Takes::kNothing},
 };
 
 const OptionSpec* FindLong(const std::u16string& name) {
@@ -50,6 +51,20 @@ bool ParseCodePage(const std::u16string& text, uint32_t* codePage) {
   return true;
 }
 
+// A byte count or position: decimal digits only, below 2^64 - 1.
+bool ParseByteCount(const std::u16string& text, uint64_t* value) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t result = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    uint64_t digit = c - u'0';
+    if (result > (UINT64_MAX - 1 - digit) / 10) return false;
+    result = result * 10 + digit;
+  }
+  *value = result;
+  return true;
+}
+
 bool Apply(const OptionSpec& option, const std::u16string& value, ZlvOptions* options, std::u16string* error) {
   std::u16string name = option.longName;
   if (option.takes == Takes::kValue && value.empty()) return Fail(error, texts::kMissingArgument, u"--" + name);
@@ -57,6 +72,9 @@ bool Apply(const OptionSpec& option, const std::u16string& value, ZlvOptions* op
   else if (name == u"password-file") options->passwordFile = value;
   else if (name == u"new-password-file") options->newPasswordFile = value;
   else if (name == u"codepage" && !ParseCodePage(value, &options->codePage)) return Fail(error, texts::kBadCodePage, value);
+  else if (name == u"offset" && !ParseByteCount(value, &options->offset)) return Fail(error, texts::kBadByteCount, value);
+  else if (name == u"length" && !ParseByteCount(value, &options->length)) return Fail(error, texts::kBadByteCount, value);
+  else if (name == u"background") options->background = true;
   else if (name == u"overwrite") options->overwrite = true;
   else if (name == u"keep-both") options->keepBoth = true;
   else if (name == u"quiet") options->quiet = true;
@@ -101,7 +119,8 @@ bool ParseShort(const std::vector<std::u16string>& args, size_t* i, ZlvOptions* 
 bool ParseCommand(const std::u16string& word, ZlvCommand* command) {
   static const struct { const char16_t* word; ZlvCommand command; } kCommands[] = {
       {u"encrypt", ZlvCommand::kEncrypt}, {u"decrypt", ZlvCommand::kDecrypt}, {u"passwd", ZlvCommand::kPasswd},
-      {u"info", ZlvCommand::kInfo},       {u"check", ZlvCommand::kCheck},
+      {u"info", ZlvCommand::kInfo},       {u"check", ZlvCommand::kCheck},     {u"cat", ZlvCommand::kCat},
+      {u"mount", ZlvCommand::kMount},
   };
   for (const auto& entry : kCommands) {
     if (word == entry.word) {
@@ -115,8 +134,14 @@ bool ParseCommand(const std::u16string& word, ZlvCommand* command) {
 // Options that make no sense for the command are refused rather than ignored.
 bool CheckCombination(const ZlvOptions& options, std::u16string* error) {
   bool batch = options.command == ZlvCommand::kEncrypt || options.command == ZlvCommand::kDecrypt;
+  bool mount = options.command == ZlvCommand::kMount, cat = options.command == ZlvCommand::kCat;
   if (options.overwrite && options.keepBoth) return Fail(error, texts::kBothAnswers);
-  if (!batch && !options.outputFolder.empty()) return Fail(error, texts::kOptionNotForCommand, u"--output");
+  if (!batch && !mount && !options.outputFolder.empty()) return Fail(error, texts::kOptionNotForCommand, u"--output");
+  if (!cat && options.offset != 0) return Fail(error, texts::kOptionNotForCommand, u"--offset");
+  if (!cat && options.length != UINT64_MAX) return Fail(error, texts::kOptionNotForCommand, u"--length");
+  if (!mount && options.background) return Fail(error, texts::kOptionNotForCommand, u"--background");
+  if (cat && options.files.size() != 1) return Fail(error, texts::kCatOneContainer);
+  if (mount && options.files.empty()) return Fail(error, texts::kMountNeedsContainers);
   if (!batch && options.overwrite) return Fail(error, texts::kOptionNotForCommand, u"--overwrite");
   if (!batch && options.keepBoth) return Fail(error, texts::kOptionNotForCommand, u"--keep-both");
   if (options.command != ZlvCommand::kPasswd && !options.newPasswordFile.empty())
@@ -149,5 +174,12 @@ bool ParseOptions(const std::vector<std::u16string>& args, ZlvOptions* options, 
   if (!ParseCommand(words[0], &options->command)) return Fail(error, texts::kUnknownCommand, words[0]);
   options->files.assign(words.begin() + 1, words.end());
   if (options->files.empty()) return Fail(error, texts::kNoFiles);
+  if (options->command == ZlvCommand::kMount) {
+    options->mountPoint = options->outputFolder;
+    if (options->mountPoint.empty()) {
+      options->mountPoint = options->files.back();
+      options->files.pop_back();
+    }
+  }
   return CheckCombination(*options, error);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class ZlvCommand { kNone, kEncrypt, kDecrypt, kPasswd, kInfo, kCheck };
+enum class ZlvCommand { kNone, kEncrypt, kDecrypt, kPasswd, kInfo, kCheck, kCat, kMount };
 
 struct ZlvOptions {
   ZlvCommand command = ZlvCommand::kNone;
@@ -17,6 +17,10 @@ struct ZlvOptions {
   bool overwrite = false;          // answer Yes to "file exists, overwrite?"
   bool keepBoth = false;           // answer No: the output gets a numbered name
   bool quiet = false;
+  uint64_t offset = 0;             // cat: first plain byte
+  uint64_t length = UINT64_MAX;    // cat: bytes at most; UINT64_MAX: to the end
+  bool background = false;         // mount: detach once mounted
+  std::u16string mountPoint;       // mount: -o, else the last word
   bool help = false;
   bool version = false;
 };

@@ -44,6 +44,8 @@ void CSystemConsole::Output(const std::u16string& line) {
   terminal::Write(Stream::kOutput, line + u"\n");
 }
 
+bool CSystemConsole::OutputBytes(const void* bytes, size_t count) { return terminal::WriteOutputBytes(bytes, count); }
+
 void CSystemConsole::Status(const std::u16string& line) {
   if (!m_errorIsTerminal) return;
   std::u16string shown = FitColumns(line, StatusColumns());

@@ -10,6 +10,8 @@ class CSystemConsole : public CConsole {
   bool ReadInputLine(std::string* bytes) override;
   void Error(const std::u16string& line) override;
   void Output(const std::u16string& line) override;
+  bool OutputBytes(const void* bytes, size_t count) override;
+  bool OutputIsTerminal() const override { return m_outputIsTerminal; }
   bool ShowsStatus() const override { return m_errorIsTerminal; }
   void Status(const std::u16string& line) override;
   bool Interrupted() const override;

@@ -14,6 +14,8 @@ bool InputIsTerminal();
 size_t ErrorColumns();
 // Writes text as it stands (no line end added): UTF-16 to a Windows console, else UTF-8.
 void Write(Stream stream, const std::u16string& text);
+// Writes bytes to standard output unchanged. False when the write fails, a closed pipe too.
+bool WriteOutputBytes(const void* bytes, size_t count);
 // Reads one line typed on the terminal (standard input), with the echo off when hidden, and
 // ends the prompt's line when the echo was off. False at the end of input, on an error or when
 // Ctrl+C was pressed; the line end is not part of *line.

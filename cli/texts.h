@@ -19,6 +19,19 @@ constexpr char16_t kDone[] = u"完成";
 constexpr char16_t kWrongPassword[] = u"密码错误";
 constexpr char16_t kOpenFailed[] = u"打开失败";
 constexpr char16_t kPasswordRight[] = u"密码正确";
+constexpr char16_t kKeySizeUnsupported[] = u"不支持这个文件的密钥长度";
+
+// zlv cat and zlv mount.
+constexpr char16_t kOffsetPastEnd[] = u"--offset 超出了原文件的大小：";
+constexpr char16_t kCatToTerminal[] = u"不把原文件的字节写到终端上";
+constexpr char16_t kCatToTerminalHint[] = u"把输出接到播放器或文件：zlv cat ... | mpv -";
+constexpr char16_t kLeftOut[] = u"该文件不挂载";
+constexpr char16_t kNothingToMount[] = u"没有可以挂载的文件";
+constexpr char16_t kMountUnavailable[] = u"这个 zlv 构建时没有 FUSE 3，不能挂载";
+constexpr char16_t kMountPointUnusable[] = u"挂载点不是文件夹";
+constexpr char16_t kMountFailed[] = u"挂载失败";
+constexpr char16_t kMounted[] = u"已挂载，按 Ctrl+C 卸载";
+constexpr char16_t kUnmounted[] = u"已卸载";
 
 // zlv info.
 constexpr char16_t kInfoStoredName[] = u"  原文件名：";
@@ -52,6 +65,9 @@ constexpr char16_t kNoPassword[] = u"没有终端可以询问密码";
 constexpr char16_t kNoPasswordHint[] = u"用 --password-file 文件 给出密码（- 表示标准输入）";
 constexpr char16_t kNoNewPasswordHint[] = u"用 --new-password-file 文件 给出新密码";
 constexpr char16_t kNotAFolder[] = u"文件夹不存在";
+constexpr char16_t kBadByteCount[] = u"不是有效的字节数：";
+constexpr char16_t kCatOneContainer[] = u"cat 只接受一个加密文件";
+constexpr char16_t kMountNeedsContainers[] = u"mount 需要加密文件和挂载点";
 
 // Password files.
 constexpr char16_t kStandardInput[] = u"标准输入";

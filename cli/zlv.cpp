@@ -5,7 +5,10 @@
 
 #include "batch/password_rules.h"
 #include "cli/batch_command.h"
+#include "cli/cat_command.h"
 #include "cli/container_commands.h"
+#include "cli/mount_command.h"
+#include "cli/mount_service.h"
 #include "cli/options.h"
 #include "cli/passwords.h"
 #include "cli/texts.h"
@@ -26,6 +29,11 @@ constexpr char16_t kUsage[] = uR"(zlv — 用密码保护媒体文件 / protect 
     zlv info    [选项] 加密文件...   文件头、原文件名、原文件大小，不要密码
                                      header fields, stored name, plain size; no password
     zlv check   [选项] 加密文件...   检查密码，不写任何文件 / test a password, write nothing
+    zlv cat     [选项] 加密文件      原文件的字节（或一段）写到标准输出，用于管道
+                                     the plain bytes (or a range) to standard output, for pipes
+    zlv mount   [选项] 加密文件... 挂载点
+                                     只读挂载：每个加密文件显示为它的原文件（Linux，FUSE 3）
+                                     read-only mount showing each container as its plain file
 
 选项 Options:
     -o, --output 文件夹           所有输出放进这个文件夹；默认放在各自的输入文件旁边
@@ -39,6 +47,10 @@ constexpr char16_t kUsage[] = uR"(zlv — 用密码保护媒体文件 / protect 
                                   default: the system's (on Linux ZELVOR_CODEPAGE or the locale's)
     --overwrite                   输出文件已经存在时覆盖它 / overwrite an existing output
     --keep-both                   输出文件已经存在时另起名字 a(1).avi / keep both, numbered name
+    --offset N, --length N        cat：从第 N 个字节开始 / 最多 N 个字节
+                                  cat: start at byte N / at most N bytes
+    --background                  mount：挂载好后转入后台；用 fusermount3 -u 挂载点 卸载
+                                  mount: detach once mounted; unmount with fusermount3 -u
     -q, --quiet                   不显示进度和结果，只显示错误 / errors only
     -h, --help                    显示本帮助 / show this help
     --version                     显示版本 / show the version
@@ -65,7 +77,9 @@ password does not open is skipped. Ctrl+C cancels: the current output is deleted
     zlv decrypt --password-file pw.txt -o restored out/*.zlv
     zlv passwd --password-file old.txt --new-password-file new.txt out/*.zlv
     zlv info out/movie.avi.zlv
-    zlv check --codepage 936 --password-file pw.txt out/电影.avi.zlv)";
+    zlv check --codepage 936 --password-file pw.txt out/电影.avi.zlv
+    zlv cat --password-file pw.txt out/movie.avi.zlv | mpv -
+    zlv mount --password-file pw.txt out/*.zlv ~/watch     # Ctrl+C 卸载 / unmounts)";
 
 int ExitStatus(Obtained obtained, CConsole& console) {
   if (obtained == Obtained::kCancelled) Report(console, texts::kCancelled);
@@ -129,6 +143,39 @@ int RunPasswdCommand(const ZlvOptions& options, const std::vector<std::u16string
   return status;
 }
 
+int RunCatCommand(const ZlvOptions& options, const std::vector<std::u16string>& files, CConsole& console) {
+  if (console.OutputIsTerminal()) {
+    Report(console, texts::kCatToTerminal);
+    Hint(console, texts::kCatToTerminalHint);
+    return 2;
+  }
+  std::u16string password;
+  Obtained obtained = ObtainPassword(console, options.passwordFile, files, true, &password);
+  int status = obtained == Obtained::kOk ? RunCat(files[0], password, options.offset, options.length, console)
+                                         : ExitStatus(obtained, console);
+  WipePassword(&password);
+  return status;
+}
+
+int RunMountCommand(const ZlvOptions& options, const std::vector<std::u16string>& files, CConsole& console) {
+  if (!MountAvailable()) {
+    Report(console, texts::kMountUnavailable);
+    return 2;
+  }
+  std::u16string mountPoint = FullPath(options.mountPoint);
+  if (!IsFolder(mountPoint)) {
+    Report(console, options.mountPoint, texts::kMountPointUnusable);
+    return 2;
+  }
+  std::u16string password;
+  Obtained obtained = ObtainPassword(console, options.passwordFile, files, true, &password);
+  int status = obtained == Obtained::kOk
+                   ? RunMount(files, mountPoint, &password, options.background, options.quiet, console)
+                   : ExitStatus(obtained, console);
+  WipePassword(&password);
+  return status;
+}
+
 }  // namespace
 
 int RunZlv(const std::vector<std::u16string>& args, CConsole& console) {
@@ -153,6 +200,8 @@ int RunZlv(const std::vector<std::u16string>& args, CConsole& console) {
     case ZlvCommand::kInfo: return RunInfo(files, options.quiet, console);
     case ZlvCommand::kCheck: return RunCheckCommand(options, files, console);
     case ZlvCommand::kPasswd: return RunPasswdCommand(options, files, console);
+    case ZlvCommand::kCat: return RunCatCommand(options, files, console);
+    case ZlvCommand::kMount: return RunMountCommand(options, files, console);
     case ZlvCommand::kNone: break;
   }
   return 2;

@@ -50,6 +50,18 @@ bool ReadUntilLineEnd(size_t limit, std::string* bytes) {
 
 }  // namespace
 
+bool WriteOutputBytes(const void* bytes, size_t count) {
+  auto* data = static_cast<const char*>(bytes);
+  size_t written = 0;
+  while (written < count) {
+    ssize_t n = ::write(STDOUT_FILENO, data + written, count - written);
+    if (n < 0 && errno == EINTR && !g_interrupted) continue;
+    if (n <= 0) return false;
+    written += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 bool IsTerminal(Stream stream) { return isatty(FileDescriptor(stream)) == 1; }
 bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 

@@ -71,6 +71,19 @@ void Write(Stream stream, const std::u16string& text) {
   }
 }
 
+// WriteFile passes bytes as they stand, whatever mode the C runtime keeps for its stdout.
+bool WriteOutputBytes(const void* bytes, size_t count) {
+  HANDLE handle = StreamHandle(Stream::kOutput);
+  auto* data = static_cast<const char*>(bytes);
+  for (size_t written = 0; written < count;) {
+    DWORD done = 0;
+    DWORD chunk = static_cast<DWORD>(count - written > (1u << 30) ? (1u << 30) : count - written);
+    if (!WriteFile(handle, data + written, chunk, &done, nullptr) || done == 0) return false;
+    written += done;
+  }
+  return true;
+}
+
 bool ReadTerminalLine(bool hidden, std::u16string* line) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD saved = 0;

@@ -16,10 +16,13 @@ class CScriptedConsole : public CConsole {
   std::u16string interruptOnStatusWith;  // Ctrl+C when a progress line shows this (mid-file)
   std::deque<std::u16string> lines;  // typed lines, in order; when none is left the input ends
   std::string input;                 // standard input's bytes
+  bool outputIsTerminal = false;
+  bool outputClosed = false;  // standard output is a pipe whose reader has gone
 
   std::vector<std::u16string> prompts;
   std::vector<std::u16string> errors;
   std::vector<std::u16string> outputs;
+  std::string outputBytes;  // what OutputBytes wrote
   int statusLines = 0;
   bool interrupted = false;
 
@@ -38,6 +41,12 @@ class CScriptedConsole : public CConsole {
   }
   void Error(const std::u16string& line) override { errors.push_back(line); }
   void Output(const std::u16string& line) override { outputs.push_back(line); }
+  bool OutputBytes(const void* bytes, size_t count) override {
+    if (outputClosed) return false;
+    outputBytes.append(static_cast<const char*>(bytes), count);
+    return true;
+  }
+  bool OutputIsTerminal() const override { return outputIsTerminal; }
   bool ShowsStatus() const override { return showsStatus; }
   void Status(const std::u16string& line) override {
     ++statusLines;

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Watching containers without decrypting them to disk, as a user does it: zlv cat into a pipe,
+# zlv mount with FUSE 3 and ordinary tools reading the mounted files.
+#   zlv_watch.sh SECTION
+# Environment: ZLV the program; ZLV_RUNNER what runs it (tools/wine-run for zlv.exe, else empty).
+# Exit status 77 means the section was skipped (CTest shows it as skipped).
+set -euo pipefail
+
+section=${1:?section}
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zlv-watch.XXXXXX")
+mounted=()
+cleanup() {
+  for point in "${mounted[@]}"; do is_mounted "$point" && unmount "$point"; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+cd "$scratch"
+
+zlv() { ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" "$@"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+skip() { echo "SKIP: $*" >&2; exit 77; }
+
+is_mounted() { awk -v p="$(realpath "$1")" '$2 == p { found = 1 } END { exit !found }' /proc/self/mounts; }
+unmount() { fusermount3 -u "$1" 2>/dev/null || umount "$1"; }
+
+# The state of a folder that a mount must leave as it found it.
+folder_state() { stat -c '%a %u %g %Y' "$1"; ls -A "$1"; }
+
+# Mounting needs the FUSE device, and either root or the setuid helper fusermount3.
+require_fuse() {
+  [ -z "${ZLV_RUNNER:-}" ] || skip "zlv mount is built for Linux only"
+  "$ZLV" mount --password-file /dev/null x . 2>&1 | grep -q FUSE && skip "this zlv was built without FUSE 3"
+  [ -c /dev/fuse ] || skip "there is no /dev/fuse here"
+  [ -r /dev/fuse ] && [ -w /dev/fuse ] || skip "/dev/fuse is not readable and writable for $(id -un)"
+  [ "$(id -u)" = 0 ] || command -v fusermount3 >/dev/null || skip "not root and no fusermount3"
+}
+
+# Starts a first mount; where the system refuses it (FUSE's own message, as in a container
+# without the right to mount), the section is skipped with that message.
+mount_or_skip() {
+  local status=0
+  zlv mount --background "$@" >mount.out 2>mount.err || status=$?
+  if [ "$status" != 0 ]; then
+    grep -Eq '^(fuse|fusermount3?):' mount.err && skip "mounting is refused here: $(grep -E '^fuse' mount.err | head -1)"
+    cat mount.err >&2
+    fail "zlv mount ended with status $status"
+  fi
+}
+
+cat_pipe() {
+  printf 'secret\n' >pw
+  head -c 3000017 /dev/urandom >movie.avi
+  zlv encrypt -q --password-file pw movie.avi
+  zlv cat --password-file pw movie.avi.zlv | cmp - movie.avi || fail "cat differs from the plain file"
+  zlv cat --password-file pw --offset 1048570 --length 20 movie.avi.zlv >range.bin
+  dd if=movie.avi iflag=skip_bytes,count_bytes skip=1048570 count=20 status=none | cmp - range.bin ||
+    fail "the range differs"
+  local status=0
+  zlv cat --password-file pw --offset 3000018 movie.avi.zlv >/dev/null 2>err.txt || status=$?
+  [ "$status" = 2 ] || fail "an offset past the end gave status $status, not 2"
+  # A reader that stops early ends zlv without a message.
+  status=0
+  { zlv cat --password-file pw movie.avi.zlv 2>err.txt || echo $? >status.txt; } | head -c 10 >/dev/null
+  [ ! -s err.txt ] || { cat err.txt >&2; fail "a closed pipe gave a message"; }
+  [ "$(cat status.txt 2>/dev/null)" = 1 ] || fail "a closed pipe did not end zlv with status 1"
+}
+
+# Two containers, one with a Chinese stored name made under code page 936, mounted in the
+# background over a folder that holds a file of its own.
+mount_files() {
+  require_fuse
+  printf 'secret\n' >pw
+  head -c 5000000 /dev/urandom >movie.avi
+  head -c 20481 /dev/urandom >'中文视频.mkv'
+  zlv encrypt -q --password-file pw movie.avi
+  zlv encrypt -q --codepage 936 --password-file pw '中文视频.mkv'
+  mkdir mnt && echo mine >mnt/own.txt && touch -d '2001-01-01' mnt
+  local before
+  before=$(folder_state mnt)
+  mounted+=(mnt)
+  mount_or_skip --codepage 936 --password-file pw movie.avi.zlv '中文视频.mkv.zlv' mnt
+  is_mounted mnt || fail "nothing is mounted on mnt"
+  cmp mnt/movie.avi movie.avi || fail "the mounted movie.avi differs"
+  cmp 'mnt/中文视频.mkv' '中文视频.mkv' || fail "the mounted Chinese-named file differs"
+  for skip in 0 1 7 1234 4882; do
+    cmp <(dd if=mnt/movie.avi bs=1024 skip=$skip count=3 status=none) \
+        <(dd if=movie.avi bs=1024 skip=$skip count=3 status=none) || fail "dd skip=$skip differs"
+  done
+  ls -l mnt >ls.txt
+  grep -Eq '^-r--r--r-- .* 5000000 .* movie\.avi$' ls.txt || { cat ls.txt >&2; fail "ls -l shows movie.avi wrong"; }
+  grep -Eq '^-r--r--r-- .* 20481 .* 中文视频\.mkv$' ls.txt || { cat ls.txt >&2; fail "ls -l shows the Chinese name wrong"; }
+  [ "$(ls mnt | wc -l)" = 2 ] || fail "the mount shows other files than the two containers"
+  ! (echo x >>mnt/movie.avi) 2>write.err || fail "a write into a mounted file succeeded"
+  grep -q 'Read-only file system' write.err || fail "a write was not refused as read-only: $(cat write.err)"
+  ! touch mnt/new.txt 2>/dev/null || fail "a new file could be created"
+  ! chmod 666 mnt/movie.avi 2>/dev/null || fail "chmod succeeded"
+  ! mv mnt/movie.avi mnt/other.avi 2>/dev/null || fail "rename succeeded"
+  unmount mnt
+  ! is_mounted mnt || fail "still mounted after the unmount"
+  [ "$(folder_state mnt)" = "$before" ] || fail "the mount point was not left as it was"
+  cmp movie.avi <(zlv cat --password-file pw movie.avi.zlv) || fail "the container changed"
+}
+
+# In the foreground Ctrl+C unmounts and ends zlv cleanly.
+mount_ctrl_c() {
+  require_fuse
+  printf 'secret\n' >pw
+  head -c 100000 /dev/urandom >a.bin
+  zlv encrypt -q --password-file pw a.bin
+  mkdir mnt
+  mounted+=(mnt)
+  "$ZLV" mount --password-file pw a.bin.zlv mnt >out.txt 2>err.txt &
+  local pid=$! status=0
+  for _ in $(seq 400); do
+    is_mounted mnt && [ -e mnt/a.bin ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if ! is_mounted mnt; then
+    wait "$pid" || true
+    grep -Eq '^(fuse|fusermount3?):' err.txt && skip "mounting is refused here: $(grep -E '^fuse' err.txt | head -1)"
+    cat err.txt >&2
+    fail "zlv mount never mounted"
+  fi
+  cmp mnt/a.bin a.bin || fail "the mounted file differs"
+  kill -INT "$pid"
+  for _ in $(seq 400); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "zlv went on after Ctrl+C"; }
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] || { cat err.txt >&2; fail "exit status $status after Ctrl+C, not 0"; }
+  ! is_mounted mnt || fail "still mounted after Ctrl+C"
+  [ -z "$(ls -A mnt)" ] || fail "the mount point is not empty after Ctrl+C"
+  grep -q "已卸载" err.txt || fail "no message about the unmount"
+}
+
+case "$section" in
+  cat_pipe | mount_files | mount_ctrl_c) "$section" ;;
+  *) fail "unknown section $section" ;;
+esac
+echo "ok: $section"
