@@ -55,9 +55,11 @@ STDMETHODIMP CFileDropData::GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) {
   return DATA_S_SAMEFORMATETC;
 }
 
-CExtensionClient::CExtensionClient() {
+std::u16string StandInPath() { return ZELVOR_STAND_IN; }
+
+CExtensionClient::CExtensionClient(const std::u16string& mainProgram) {
   if (!CopyFileW(Wide(ZELVOR_EXTENSION_DLL), Wide(DllPath()), FALSE) ||
-      !CopyFileW(Wide(ZELVOR_STAND_IN), Wide(MainProgramPath()), FALSE))
+      !CopyFileW(Wide(mainProgram), Wide(MainProgramPath()), FALSE))
     return;
   m_module = LoadLibraryW(Wide(DllPath()));
 }

@@ -38,13 +38,17 @@ class CFileDropData : public IDataObject {
   std::vector<std::u16string> m_paths;
 };
 
+// The stand-in zelvor.exe (stand_in_zelvor.cpp), as built.
+std::u16string StandInPath();
+
 // Items of a selection to make: name and whether it is a folder.
 using SelectionItems = std::vector<std::pair<const char16_t*, bool>>;
 
-// The scratch folder with the DLL copy and the stand-in zelvor.exe, and the DLL loaded.
+// The scratch folder with the DLL copy and zelvor.exe beside it (the stand-in, or the program
+// given), and the DLL loaded.
 class CExtensionClient {
  public:
-  CExtensionClient();
+  explicit CExtensionClient(const std::u16string& mainProgram = StandInPath());
   ~CExtensionClient();
   CExtensionClient(const CExtensionClient&) = delete;
   CExtensionClient& operator=(const CExtensionClient&) = delete;

@@ -10,10 +10,14 @@
 
 #include "tests/shellext/extension_keys.h"
 #include "tests/shellext/win32/extension_client.h"
+#include "tests/shellext/win32/registry_lines.h"
 
 namespace {
 
 using extension_test::CExtensionClient;
+using extension_test::ClassesKeyExists;
+using extension_test::kInterfaceKey;
+using extension_test::kTypeLibraryKey;
 using extension_test::Utf8;
 
 const CLSID kClass = {0x1D844D3C, 0x5998, 0x4705, {0x85, 0xD4, 0xB5, 0xDE, 0xD2, 0xAA, 0xDE, 0xA5}};
@@ -216,68 +220,18 @@ int RunRegsvr32(const std::u16string& parameters) {
   return static_cast<int>(code);
 }
 
-bool KeyExists(const wchar_t* path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-
-// Lines like CMemoryRegistry::Dump's for the key at path and, when deep, everything below it.
-void DumpKey(const std::u16string& path, bool deep, std::set<std::string>* lines) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, reinterpret_cast<const wchar_t*>(path.c_str()), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return;
-  std::string name = "HKCR\\" + Utf8(path);
-  lines->insert(name);
-  if (deep) {
-    for (DWORD i = 0;; ++i) {
-      wchar_t valueName[256], data[1024];
-      DWORD nameLength = 256, dataSize = sizeof data, type = 0;
-      if (RegEnumValueW(key, i, valueName, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataSize) !=
-          ERROR_SUCCESS)
-        break;
-      std::string shown = nameLength == 0 ? "@" : Utf8(reinterpret_cast<char16_t*>(valueName));
-      std::string text = type == REG_SZ ? Utf8(reinterpret_cast<char16_t*>(data)) : "(type " + std::to_string(type) + ")";
-      lines->insert(name + " [" + shown + "] = " + text);
-    }
-    for (DWORD i = 0;; ++i) {
-      wchar_t subkey[256];
-      DWORD length = 256;
-      if (RegEnumKeyExW(key, i, subkey, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      DumpKey(path + u"\\" + reinterpret_cast<char16_t*>(subkey), true, lines);
-    }
-  }
-  RegCloseKey(key);
-}
-
-// What the extension owns or shares under HKCR, in the memory registry's lines.
-std::set<std::string> ExtensionKeys() {
-  std::set<std::string> lines;
-  for (const char16_t* shared : {u"CLSID", u"*", u"*\\ShellEx", u"*\\ShellEx\\ContextMenuHandlers"})
-    DumpKey(shared, false, &lines);
-  for (const char16_t* owned : {u"ZelvorExtension.ZelvorExtension.1", u"ZelvorExtension.ZelvorExtension",
-                                u"CLSID\\" ZELVOR_CLSID_TEXT, u"*\\ShellEx\\ContextMenuHandlers\\Zelvor", u".zlv",
-                                u"Zelvor"})
-    DumpKey(owned, true, &lines);
-  return lines;
-}
-
-const wchar_t kTypeLibraryKey[] = L"TypeLib\\{E6A7AAC2-90B8-4739-8C70-3486D7DB629B}\\1.0";
-const wchar_t kInterfaceKey[] = L"Interface\\{3BB80B10-687C-4AB7-8FA2-DE0A064AFF06}";
-
 TEST_F(ServerTest, Regsvr32RegistersOnceAndUnregistersAllButTheSharedKeys) {
   std::u16string quoted = u"\"" + client.DllPath() + u"\"";
   ASSERT_EQ(RunRegsvr32(u"/s " + quoted), 0);
   ASSERT_EQ(RunRegsvr32(u"/s " + quoted), 0);
-  EXPECT_EQ(ExtensionKeys(), extension_keys::RegisteredKeys(Utf8(client.DllPath())));
-  EXPECT_TRUE(KeyExists(kTypeLibraryKey));
-  EXPECT_TRUE(KeyExists(kInterfaceKey));
+  EXPECT_EQ(extension_test::ExtensionKeys(), extension_keys::RegisteredKeys(Utf8(client.DllPath())));
+  EXPECT_TRUE(ClassesKeyExists(kTypeLibraryKey));
+  EXPECT_TRUE(ClassesKeyExists(kInterfaceKey));
 
   ASSERT_EQ(RunRegsvr32(u"/u /s " + quoted), 0);
-  EXPECT_EQ(ExtensionKeys(), extension_keys::KeptKeys());
-  EXPECT_FALSE(KeyExists(kTypeLibraryKey));
-  EXPECT_FALSE(KeyExists(kInterfaceKey));
+  EXPECT_EQ(extension_test::ExtensionKeys(), extension_keys::KeptKeys());
+  EXPECT_FALSE(ClassesKeyExists(kTypeLibraryKey));
+  EXPECT_FALSE(ClassesKeyExists(kInterfaceKey));
   // What the main program's uninstall would remove; the test leaves the prefix as it found it.
   RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Zelvor");
 }
