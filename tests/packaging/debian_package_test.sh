@@ -72,7 +72,9 @@ echo "--- bash completion"
 completion=$root/usr/share/bash-completion/completions/zlv
 # Every verb and option that zlv --help names is completed.
 verbs=$(grep -oE '^ +zlv [a-z]+' <<<"$help" | awk '{print $2}' | sort -u)
-options=$(grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' <<<"$help" | tr -d ' ,' | sort -u)
+# Options: the lines that start with one, up to where their explanation begins.
+options=$(grep -E '^ +-' <<<"$help" | sed -E 's/ {3,}.*//' | grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' |
+          tr -d ' ,' | sort -u)
 complete_words() {  # the completions of the words given, the last being completed
   bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zlv
            printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"

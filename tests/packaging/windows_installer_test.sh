@@ -8,6 +8,7 @@
 #   VERSION   the project version
 #   SHIPPED   the shipped binaries' file names, ";" between them
 #   PROBE     list_probe.exe
+#   HOLDER    hold_library.exe
 set -uo pipefail
 source "$TOOLS/wine-env"
 "$TOOLS/wine-prefix" || exit 1
@@ -39,18 +40,17 @@ expect_value() {  # what, key, value name ("" for the default), expected data
   [ "$got" = "$4" ] || fail "$1: \"$got\", expected \"$4\""
 }
 
+wait_until() { for ((i = 0; i < 600; i++)); do "$@" && return 0; sleep 0.1; done; return 1; }
+entry_gone() { ! key_exists "$uninstall_key"; }
+all_gone() { [ ! -e "$unix_folder" ] && entry_gone; }
 # The uninstaller copies itself away and returns at once: wait until its work is seen done.
 uninstall() {
   [ -f "$unix_folder/Uninstall.exe" ] || return 0
   wine "$folder\\Uninstall.exe" /S
-  for ((i = 0; i < 600; i++)); do
-    [ ! -e "$unix_folder" ] && ! key_exists "$uninstall_key" && return 0
-    sleep 0.1
-  done
-  return 1
+  wait_until "${1:-all_gone}"
 }
 # Whatever happens, the prefix is left without Zelvor for the tests after this one.
-trap 'uninstall; rm -rf "$scratch"' EXIT
+trap 'touch "$scratch/stop"; wait; uninstall; rm -rf "$scratch"' EXIT
 uninstall || fail "an earlier installation does not uninstall"
 
 cpack --config "$BUILD/CPackConfig.cmake" -G NSIS -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
@@ -108,6 +108,27 @@ if has zelvor.exe; then
   for key in 'HKCR\Zelvor' 'HKCR\.zlv' 'HKCR\*\ShellEx\ContextMenuHandlers\Zelvor' ${clsid:+"HKCR\\CLSID\\$clsid"}; do
     key_exists "$key" && fail "$key is still there"
   done
+fi
+
+if has ZelvorExtension.dll; then
+  echo "--- uninstall /S while the extension is loaded, as Explorer holds it"
+  wine "$(windows_path "$installer")" /S || fail "installer exits with $?"
+  wine "$(windows_path "$HOLDER")" "$folder\\ZelvorExtension.dll" "$(windows_path "$scratch/stop")" \
+    >"$scratch/held" 2>&1 &
+  wait_until grep -q held "$scratch/held" || fail "the extension could not be loaded: $(cat "$scratch/held")"
+  uninstall entry_gone || fail "the uninstaller did not end its work"
+  check "all but the held DLL removed" [ "$(ls "$unix_folder" | tr -d '\n')" = ZelvorExtension.dll ]
+  session_manager='HKLM\System\CurrentControlSet\Control\Session Manager'
+  pending=$(reg_value "$session_manager" PendingFileRenameOperations)
+  echo "to delete on restart: $pending"
+  for path in "$folder\\ZelvorExtension.dll" "$folder\\"; do
+    check "$path deleted on restart" grep -qF "\\??\\$path\\0\\0" <<<"$pending"
+  done
+  touch "$scratch/stop"
+  wait
+  # What the restart would do.
+  rm -rf "$unix_folder"
+  wine reg delete "$session_manager" /v PendingFileRenameOperations /f >/dev/null
 fi
 
 [ "$failures" -eq 0 ] && echo "all checks passed"
