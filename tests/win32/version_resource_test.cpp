@@ -1,5 +1,5 @@
-// Every binary a release ships carries a version resource with the project's version, and names
-// itself as the file it is.
+// Every binary a release ships carries a version resource with the project's version, names
+// itself as the file it is, and, for a DLL, says that it registers itself.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -76,6 +76,11 @@ TEST(VersionResource, EveryShippedBinaryCarriesTheProjectVersion) {
         << Narrow(record.Text(L"OriginalFilename"));
     EXPECT_FALSE(record.Text(L"FileDescription").empty());
     EXPECT_NE(record.Text(L"CompanyName"), L"(missing)");
+    // Both DLLs are COM servers that regsvr32 registers: they say so.
+    std::wstring name = FileNameOf(path);
+    if (name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".dll") == 0) {
+      EXPECT_NE(record.Text(L"OLESelfRegister"), L"(missing)");
+    }
   }
 }
 
