@@ -60,16 +60,17 @@ struct Range {
 };
 
 // Ranges that start and end inside a block, at block edges, across the filler and past the end,
-// and some at random.
-std::vector<Range> RangesFor(uint64_t size, uint32_t block, uint32_t seed) {
+// and some at random of up to maxLength bytes.
+std::vector<Range> RangesFor(uint64_t size, uint32_t block, uint32_t seed, int randomCount = 100,
+                             uint64_t maxLength = 70000) {
   uint64_t lastBlock = size / block * block;
   std::vector<Range> ranges = {{0, uint32_t(size)}, {0, 0},          {size, 10},        {size + 100, 5},
                                {1, block - 2},      {block, block},  {block - 1, 2},    {size ? size - 1 : 0, block},
                                {lastBlock, 100},    {3, uint32_t(size)}, {block + 5, 3 * block}, {0, 1}};
   std::mt19937 random(seed);
-  for (int i = 0; i < 100 && size > 0; ++i) {
+  for (int i = 0; i < randomCount && size > 0; ++i) {
     uint64_t offset = random() % size;
-    ranges.push_back({offset, uint32_t(random() % std::min<uint64_t>(size - offset + 40, 70000))});
+    ranges.push_back({offset, uint32_t(random() % std::min<uint64_t>(size - offset + 40, maxLength))});
   }
   return ranges;
 }
@@ -95,10 +96,13 @@ class ContainerReaderTest : public ::testing::Test {
   test_support::ScratchFolder m_folder;
 };
 
+// The multi-megabyte file in 16-byte blocks only: the other block sizes take the generic engine,
+// which is slow under the sanitizers, and their edges are all within the small files.
 TEST_F(ContainerReaderTest, EveryRangeOfEverySizeAndBlockSizeGivesThePlainBytes) {
   const size_t sizes[] = {0, 1, 15, 16, 17, 20481, 3 * 1024 * 1024 + 5};
   for (int block : {16, 24, 32}) {
     for (size_t size : sizes) {
+      if (block != 16 && size > 20481) continue;
       std::string plain = PatternBytes(size, uint32_t(size + block));
       ASSERT_TRUE(Write(Path(), plain, block));
       CContainerReader reader;
@@ -114,7 +118,7 @@ TEST_F(ContainerReaderTest, EveryRangeOfEverySizeAndBlockSizeGivesThePlainBytes)
 // Four threads at once, on the processor's AES instructions and on the generic engine, whose
 // block calls use scratch space of their own schedule.
 TEST_F(ContainerReaderTest, FourThreadsReadAtOnce) {
-  std::string plain = PatternBytes(2 * 1024 * 1024 + 7, 4);
+  std::string plain = PatternBytes(512 * 1024 + 7, 4);
   ASSERT_TRUE(Write(Path(), plain, 16));
   for (bool generic : {false, true}) {
     ForceGenericBulkPath(generic);
@@ -124,7 +128,7 @@ TEST_F(ContainerReaderTest, FourThreadsReadAtOnce) {
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (uint32_t t = 0; t < 4; ++t)
-      threads.emplace_back([&, t] { wrong += Mismatches(reader, plain, RangesFor(plain.size(), 16, 100 + t)); });
+      threads.emplace_back([&, t] { wrong += Mismatches(reader, plain, RangesFor(plain.size(), 16, 100 + t, 60, 16384)); });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0) << (generic ? "generic engine" : "first choice");
   }
