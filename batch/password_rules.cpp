@@ -37,8 +37,15 @@ PasswordVerdict CheckNewPassword(const std::u16string& password, const std::u16s
 
 PasswordVerdict CheckContainerPassword(const std::u16string& password, CEncryptFile& container,
                                        const std::u16string& caption) {
+  return CheckContainerPassword(
+      password, [&](const std::u16string& typed) { return container.CheckPassword(typed.c_str()) != 0; }, caption);
+}
+
+PasswordVerdict CheckContainerPassword(const std::u16string& password,
+                                       const std::function<bool(const std::u16string&)>& opens,
+                                       const std::u16string& caption) {
   if (password.empty()) return Refuse(kPasswordEmpty, caption, MessageIcon::kWarning);
-  if (!container.CheckPassword(password.c_str())) return Refuse(kPasswordWrong, caption, MessageIcon::kWarning);
+  if (!opens(password)) return Refuse(kPasswordWrong, caption, MessageIcon::kWarning);
   return Accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the password dialogs decide when the user presses OK: accept, or which message to show
 // (text, title, icon) while the dialog stays open. The windows only show the verdict.
+#include <functional>
 #include <string>
 
 class CEncryptFile;
@@ -19,6 +20,10 @@ PasswordVerdict CheckNewPassword(const std::u16string& password, const std::u16s
                                  const std::u16string& programName);
 // The password of one opened container (the per-container dialog, titled caption).
 PasswordVerdict CheckContainerPassword(const std::u16string& password, CEncryptFile& container,
+                                       const std::u16string& caption);
+// The same for a container that opens(password) tests (the player plug-in's dialog).
+PasswordVerdict CheckContainerPassword(const std::u16string& password,
+                                       const std::function<bool(const std::u16string&)>& opens,
                                        const std::u16string& caption);
 // Old and new password of the container at containerPath (the change-password dialog). A
 // container that cannot be opened accepts any old password: the command reports it later.

@@ -21,7 +21,7 @@ void RegisterCommonControlsOnce() {
 
 INT_PTR CDialog::DoModal() {
   RegisterCommonControlsOnce();
-  return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), m_parent, DialogProc,
+  return DialogBoxParamW(m_module ? m_module : GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), m_parent, DialogProc,
                          reinterpret_cast<LPARAM>(this));
 }
 

@@ -8,7 +8,9 @@
 
 class CDialog {
  public:
-  CDialog(int templateId, HWND parent) : m_templateId(templateId), m_parent(parent) {}
+  // module: where the template lives; null for the program's own file (a DLL passes its own).
+  CDialog(int templateId, HWND parent, HINSTANCE module = nullptr)
+      : m_templateId(templateId), m_parent(parent), m_module(module) {}
   virtual ~CDialog() = default;
   CDialog(const CDialog&) = delete;
   CDialog& operator=(const CDialog&) = delete;
@@ -44,6 +46,7 @@ class CDialog {
 
   int m_templateId;
   HWND m_parent;
+  HINSTANCE m_module;
   HWND m_hwnd = nullptr;
 };
 

@@ -1,0 +1,261 @@
+// Tesmora.dll under the system's source resolver: a .zlv container opened by URL reaches the
+// plug-in through the registry, the password dialog is answered, and the stand-in handler of
+// the stored file's type receives a byte stream of the plain file.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <mfapi.h>
+#include <mferror.h>
+
+#include <atomic>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "platform/path.h"
+#include "player/win32/tesmora_resource.h"
+#include "tests/batch/container_fixture.h"
+#include "tests/player/win32/player_client.h"
+#include "tests/player/win32/stand_in_handler.h"
+#include "tests/test_support.h"
+#include "tests/win32/dialog_driver.h"
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+using namespace player_test;
+using gui_test::Utf8;
+
+constexpr char16_t kPassword[] = u"放映 pass";
+constexpr size_t kPlainSize = (1 << 20) + 1234;  // not whole blocks: the last one is padded
+
+class PlayerOpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(framework.Started());
+    ASSERT_TRUE(plugin.Registered());
+    ASSERT_TRUE(standIn.Registered());
+    plain = test_support::PatternBytes(kPlainSize, 14);
+    containerPath = folder.File(u"clip.avi.zlv");
+    ASSERT_TRUE(test_support::MakeContainer(containerPath, u"clip.avi", plain, kPassword));
+  }
+
+  // Opens the container by URL on this thread while script answers the dialog from another.
+  HRESULT OpenDriven(const std::function<void(HWND dialog)>& script, ComPtr<IUnknown>* object) {
+    std::thread driver([&] {
+      HWND dialog = WaitForPluginDialog(gui_test::kWaitMs);
+      ASSERT_TRUE(dialog) << "no password dialog";
+      script(dialog);
+    });
+    HRESULT result = OpenByUrl(containerPath, object);
+    driver.join();
+    return result;
+  }
+
+  static void Answer(HWND dialog, const std::u16string& password) {
+    gui_test::SetItemText(dialog, IDC_PASSWORD, password);
+    gui_test::Click(dialog, IDOK);
+  }
+
+  CMediaFramework framework;
+  CRegisteredPlugin plugin;
+  CStandInRegistration standIn{L".avi"};
+  test_support::ScratchFolder folder;
+  std::string plain;
+  std::u16string containerPath;
+};
+
+std::u16string StringAttribute(IMFByteStream* stream, REFGUID key) {
+  ComPtr<IMFAttributes> attributes;
+  if (FAILED(stream->QueryInterface(IID_PPV_ARGS(&attributes)))) return u"(no attributes)";
+  wchar_t* value = nullptr;
+  UINT32 length = 0;
+  if (FAILED(attributes->GetAllocatedString(key, &value, &length))) return u"(none)";
+  std::u16string text(reinterpret_cast<const char16_t*>(value), length);
+  CoTaskMemFree(value);
+  return text;
+}
+
+TEST_F(PlayerOpenTest, WrongPasswordIsRefusedInTheDialogThenTheStandInGetsThePlainStream) {
+  ComPtr<IUnknown> object;
+  HRESULT result = OpenDriven(
+      [&](HWND dialog) {
+        EXPECT_EQ(Utf8(gui_test::ItemText(dialog, IDC_FILE_NAME)), "clip.avi.zlv");
+        EXPECT_TRUE(GetWindowLongW(GetDlgItem(dialog, IDC_PASSWORD), GWL_STYLE) & ES_PASSWORD);
+        Answer(dialog, u"wrong");
+        gui_test::MessageBoxSeen seen = gui_test::AnswerMessageBox(WindowThread(dialog), dialog, IDOK);
+        EXPECT_EQ(Utf8(seen.text), Utf8(u"密码错误，请重新输入"));
+        EXPECT_EQ(Utf8(seen.title), "ZelVOR");
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        Answer(dialog, kPassword);
+      },
+      &object);
+  ASSERT_EQ(result, S_OK);
+  EXPECT_EQ(StandInRequests(), 1);
+  CStandInSource* source = CStandInSource::From(object.Get());
+  ASSERT_TRUE(source);
+  EXPECT_EQ(Utf8(source->url), "clip.avi");
+  IMFByteStream* stream = source->stream.Get();
+  QWORD length = 0;
+  EXPECT_EQ(stream->GetLength(&length), S_OK);
+  EXPECT_EQ(length, kPlainSize);
+  DWORD capabilities = 0;
+  EXPECT_EQ(stream->GetCapabilities(&capabilities), S_OK);
+  EXPECT_EQ(capabilities, static_cast<DWORD>(MFBYTESTREAM_IS_READABLE | MFBYTESTREAM_IS_SEEKABLE));
+  EXPECT_EQ(Utf8(StringAttribute(stream, MF_BYTESTREAM_CONTENT_TYPE)), "video/avi");
+  EXPECT_EQ(Utf8(StringAttribute(stream, MF_BYTESTREAM_ORIGIN_NAME)), "clip.avi");
+
+  object.Reset();  // the source, and with it our stream, the reader and its key
+  EXPECT_EQ(StandInSourcesAlive(), 0);
+  EXPECT_EQ(plugin.WaitUntilUnloadable(), S_OK);
+}
+
+// Waits for one asynchronous read: reference counted, as the framework keeps it past the call.
+class CReadDone : public IMFAsyncCallback {
+ public:
+  CReadDone() : m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  virtual ~CReadDone() { CloseHandle(m_event); }
+  STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+    if (iid != IID_IUnknown && iid != IID_IMFAsyncCallback) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    *object = static_cast<IMFAsyncCallback*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_references; }
+  STDMETHODIMP_(ULONG) Release() override {
+    ULONG left = --m_references;
+    if (left == 0) delete this;
+    return left;
+  }
+  STDMETHODIMP GetParameters(DWORD*, DWORD*) override { return E_NOTIMPL; }
+  STDMETHODIMP Invoke(IMFAsyncResult* result) override {
+    m_result = result;
+    SetEvent(m_event);
+    return S_OK;
+  }
+  // EndRead's answer once the read is done; E_ABORT when it never ended.
+  HRESULT End(IMFByteStream* stream, ULONG* read) {
+    if (WaitForSingleObject(m_event, gui_test::kWaitMs) != WAIT_OBJECT_0) return E_ABORT;
+    HRESULT answer = stream->EndRead(m_result.Get(), read);
+    m_result.Reset();  // it holds this callback
+    return answer;
+  }
+
+ private:
+  HANDLE m_event;
+  std::atomic<ULONG> m_references{0};
+  ComPtr<IMFAsyncResult> m_result;
+};
+
+struct Range {
+  QWORD offset;
+  ULONG size;
+};
+
+// Ranges that matter (the first bytes, block edges, the last block with its filler, past the
+// end) and random ones up to 64 KiB.
+std::vector<Range> ReadRanges() {
+  const QWORD size = kPlainSize;
+  std::vector<Range> ranges = {{0, 1}, {0, 65536}, {15, 2}, {16, 16}, {4095, 4098}, {size - 1, 1},
+                               {size - 10, 64}, {size, 16}, {size - 65536, 65536}, {0, 0}};
+  std::mt19937 random(1414);
+  for (int i = 0; i < 40; ++i) {
+    QWORD offset = std::uniform_int_distribution<QWORD>(0, size)(random);
+    ranges.push_back({offset, std::uniform_int_distribution<ULONG>(1, 65536)(random)});
+  }
+  return ranges;
+}
+
+std::string Expected(const std::string& plain, const Range& range) {
+  return range.offset >= plain.size() ? std::string() : plain.substr(range.offset, range.size);
+}
+
+class PlayerStreamTest : public PlayerOpenTest {
+ protected:
+  void SetUp() override {
+    PlayerOpenTest::SetUp();
+    ASSERT_EQ(OpenDriven([](HWND dialog) { Answer(dialog, kPassword); }, &source), S_OK);
+    ASSERT_TRUE(CStandInSource::From(source.Get()));
+    stream = CStandInSource::From(source.Get())->stream;
+  }
+  void TearDown() override {
+    stream.Reset();
+    source.Reset();
+    EXPECT_EQ(plugin.WaitUntilUnloadable(), S_OK);
+  }
+
+  ComPtr<IUnknown> source;
+  ComPtr<IMFByteStream> stream;
+};
+
+TEST_F(PlayerStreamTest, SynchronousReadsGiveThePlainBytesAndMoveThePosition) {
+  for (const Range& range : ReadRanges()) {
+    SCOPED_TRACE(testing::Message() << "offset " << range.offset << " size " << range.size);
+    ASSERT_EQ(stream->SetCurrentPosition(range.offset), S_OK);
+    std::string buffer(range.size, '\0');
+    ULONG read = 12345;
+    ASSERT_EQ(stream->Read(reinterpret_cast<BYTE*>(&buffer[0]), range.size, &read), S_OK);
+    buffer.resize(read);
+    EXPECT_EQ(buffer == Expected(plain, range), true);
+    QWORD position = 0;
+    EXPECT_EQ(stream->GetCurrentPosition(&position), S_OK);
+    EXPECT_EQ(position, range.offset + read);
+  }
+}
+
+TEST_F(PlayerStreamTest, AsynchronousReadsGiveThePlainBytesAndReadOn) {
+  for (const Range& range : ReadRanges()) {
+    SCOPED_TRACE(testing::Message() << "offset " << range.offset << " size " << range.size);
+    ASSERT_EQ(stream->SetCurrentPosition(range.offset), S_OK);
+    std::string buffer(range.size, '\0');
+    ComPtr<CReadDone> done(new CReadDone());
+    ASSERT_EQ(stream->BeginRead(reinterpret_cast<BYTE*>(&buffer[0]), range.size, done.Get(), nullptr), S_OK);
+    ULONG read = 12345;
+    ASSERT_EQ(done->End(stream.Get(), &read), S_OK);
+    buffer.resize(read);
+    EXPECT_EQ(buffer == Expected(plain, range), true);
+  }
+  // Several reads in flight at once, each where the one before it ends.
+  ASSERT_EQ(stream->SetCurrentPosition(100), S_OK);
+  std::vector<std::string> buffers(8, std::string(30000, '\0'));
+  std::vector<ComPtr<CReadDone>> reads;
+  for (std::string& buffer : buffers) {
+    reads.emplace_back(new CReadDone());
+    ASSERT_EQ(stream->BeginRead(reinterpret_cast<BYTE*>(&buffer[0]), 30000, reads.back().Get(), nullptr), S_OK);
+  }
+  for (size_t i = 0; i < reads.size(); ++i) {
+    ULONG read = 0;
+    ASSERT_EQ(reads[i]->End(stream.Get(), &read), S_OK);
+    EXPECT_EQ(read, 30000u);
+    EXPECT_EQ(buffers[i] == plain.substr(100 + i * 30000, 30000), true) << "read " << i;
+  }
+}
+
+TEST_F(PlayerStreamTest, SeekingEndAndWritesFollowTheByteStreamRules) {
+  QWORD position = 0;
+  EXPECT_EQ(stream->SetCurrentPosition(kPlainSize + 1), E_INVALIDARG);
+  EXPECT_EQ(stream->Seek(msoBegin, 1000, 0, &position), S_OK);
+  EXPECT_EQ(position, 1000u);
+  EXPECT_EQ(stream->Seek(msoCurrent, -400, 0, &position), S_OK);
+  EXPECT_EQ(position, 600u);
+  EXPECT_EQ(stream->Seek(msoCurrent, -601, 0, &position), E_INVALIDARG);
+  EXPECT_EQ(stream->Seek(msoBegin, static_cast<LONGLONG>(kPlainSize) + 1, 0, &position), E_INVALIDARG);
+  BOOL end = TRUE;
+  EXPECT_EQ(stream->IsEndOfStream(&end), S_OK);
+  EXPECT_FALSE(end);
+  EXPECT_EQ(stream->Seek(msoBegin, static_cast<LONGLONG>(kPlainSize), 0, &position), S_OK);
+  EXPECT_EQ(stream->IsEndOfStream(&end), S_OK);
+  EXPECT_TRUE(end);
+
+  BYTE byte = 0;
+  ULONG count = 0;
+  EXPECT_EQ(stream->Write(&byte, 1, &count), E_ACCESSDENIED);
+  EXPECT_EQ(stream->SetLength(5), E_ACCESSDENIED);
+  EXPECT_EQ(stream->Close(), S_OK);
+  EXPECT_EQ(stream->Read(&byte, 1, &count), MF_E_SHUTDOWN);
+}
+
+}  // namespace
