@@ -26,11 +26,9 @@ std::vector<RegistrationStep> RegistrationSteps(bool install) {
 FileAssociationChange FileAssociationToWrite(const std::u16string& windowsFolder) {
   const std::u16string player = GetMediaPlayerPath(windowsFolder);
   FileAssociationChange change;
-  change.treesToDelete = {{RegistryRoot::kCurrentUser, kUserExplorerChoice}};
-  change.valuesToSet = {
-      {{RegistryRoot::kClassesRoot, u"Zelvor\\DefaultIcon"}, player + u",-120"},
-      {{RegistryRoot::kClassesRoot, u"Zelvor\\shell\\open\\command"}, player + u" /Open \"%L\""},
-  };
+  change.treesToDelete.push_back({RegistryRoot::kCurrentUser, kUserExplorerChoice});
+  change.valuesToSet.push_back({RegistryRoot::kClassesRoot, u"Zelvor\\DefaultIcon", player + u",-120"});
+  change.valuesToSet.push_back({RegistryRoot::kClassesRoot, u"Zelvor\\shell\\open\\command", player + u" /Open \"%L\""});
   return change;
 }
 

@@ -26,7 +26,8 @@ struct RegistryKeyName {
 
 // The default (unnamed) value of a key, a string.
 struct RegistryDefaultValue {
-  RegistryKeyName key;
+  RegistryRoot root;
+  std::u16string path;
   std::u16string value;
 };
 

@@ -40,11 +40,11 @@ TEST(RegistrationPlan, AssociationKeysAndValues) {
   EXPECT_EQ(write.treesToDelete[0].root, RegistryRoot::kCurrentUser);
   EXPECT_EQ(write.treesToDelete[0].path, userChoice);
   ASSERT_EQ(write.valuesToSet.size(), 2u);
-  EXPECT_EQ(write.valuesToSet[0].key.root, RegistryRoot::kClassesRoot);
-  EXPECT_EQ(write.valuesToSet[0].key.path, u"Zelvor\\DefaultIcon");
+  EXPECT_EQ(write.valuesToSet[0].root, RegistryRoot::kClassesRoot);
+  EXPECT_EQ(write.valuesToSet[0].path, u"Zelvor\\DefaultIcon");
   EXPECT_EQ(write.valuesToSet[0].value, u"C:\\Program Files\\Windows Media Player\\wmplayer.exe,-120");
-  EXPECT_EQ(write.valuesToSet[1].key.root, RegistryRoot::kClassesRoot);
-  EXPECT_EQ(write.valuesToSet[1].key.path, u"Zelvor\\shell\\open\\command");
+  EXPECT_EQ(write.valuesToSet[1].root, RegistryRoot::kClassesRoot);
+  EXPECT_EQ(write.valuesToSet[1].path, u"Zelvor\\shell\\open\\command");
   EXPECT_EQ(write.valuesToSet[1].value, u"C:\\Program Files\\Windows Media Player\\wmplayer.exe /Open \"%L\"");
 
   FileAssociationChange remove = FileAssociationToDelete();

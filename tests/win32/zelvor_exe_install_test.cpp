@@ -1,0 +1,224 @@
+// zelvor.exe install and uninstall, with stand-in DLLs beside it that record the registration
+// calls regsvr32.exe makes on them, and the registry read back with the system's calls.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/registration_plan.h"
+#include "platform/path.h"
+#include "tests/test_support.h"
+#include "tests/win32/dialog_driver.h"
+#include "tests/win32/zelvor_exe_paths.h"
+
+namespace {
+
+using gui_test::Utf8;
+
+constexpr wchar_t kUserChoice[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.zlv";
+
+const wchar_t* W(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+std::u16string U(const wchar_t* text) { return reinterpret_cast<const char16_t*>(text); }
+
+// Every key and value under root\path, one line each, in a fixed order; empty when it is absent.
+void DumpKey(HKEY key, const std::u16string& name, std::vector<std::string>* lines) {
+  lines->push_back(Utf8(name));
+  for (DWORD i = 0;; ++i) {
+    wchar_t valueName[256];
+    DWORD nameUnits = 256, type = 0;
+    BYTE data[2048];
+    DWORD bytes = sizeof(data) - 2;
+    if (RegEnumValueW(key, i, valueName, &nameUnits, nullptr, &type, data, &bytes) != ERROR_SUCCESS) break;
+    data[bytes] = data[bytes + 1] = 0;
+    lines->push_back(Utf8(name) + " [" + Utf8(U(valueName)) + "] " + std::to_string(type) + " " +
+                     Utf8(U(reinterpret_cast<wchar_t*>(data))));
+  }
+  for (DWORD i = 0;; ++i) {
+    wchar_t subName[256];
+    DWORD units = 256;
+    if (RegEnumKeyExW(key, i, subName, &units, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    HKEY sub = nullptr;
+    if (RegOpenKeyExW(key, subName, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+    DumpKey(sub, name + u"\\" + U(subName), lines);
+    RegCloseKey(sub);
+  }
+}
+
+std::vector<std::string> Dump(HKEY root, const wchar_t* path) {
+  std::vector<std::string> lines;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return lines;
+  DumpKey(key, U(path), &lines);
+  RegCloseKey(key);
+  return lines;
+}
+
+// What install and uninstall touch.
+std::vector<std::string> Snapshot() {
+  std::vector<std::string> lines = Dump(HKEY_CLASSES_ROOT, L"Zelvor");
+  for (const auto& more : {Dump(HKEY_CLASSES_ROOT, L".zlv"), Dump(HKEY_CURRENT_USER, kUserChoice)}) {
+    lines.insert(lines.end(), more.begin(), more.end());
+  }
+  return lines;
+}
+
+std::u16string DefaultValue(const wchar_t* path) {
+  wchar_t value[1024] = {};
+  DWORD bytes = sizeof(value) - sizeof(wchar_t);
+  if (RegGetValueW(HKEY_CLASSES_ROOT, path, nullptr, RRF_RT_REG_SZ, nullptr, value, &bytes) != ERROR_SUCCESS) {
+    return u"(missing)";
+  }
+  return U(value);
+}
+
+void SetDefault(HKEY root, const wchar_t* path, const wchar_t* value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                 static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+std::u16string WindowsFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  GetWindowsDirectoryW(folder, MAX_PATH);
+  return U(folder);
+}
+
+struct Call {
+  std::string name, dll, folder, commandLine;
+};
+
+std::vector<Call> ReadCalls(const std::u16string& log) {
+  std::vector<Call> calls;
+  std::string text = test_support::ReadBytes(log);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    std::vector<std::string> parts;
+    for (size_t from = 0, bar; parts.size() < 3 && (bar = line.find('|', from)) != std::string::npos; from = bar + 1) {
+      parts.push_back(line.substr(from, bar - from));
+      if (parts.size() == 3) parts.push_back(line.substr(bar + 1));
+    }
+    if (parts.size() == 4) calls.push_back({parts[0], parts[1], parts[2], parts[3]});
+  }
+  return calls;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class Installer : public testing::Test {
+ protected:
+  void SetUp() override {
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Zelvor");
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, L".zlv");
+    RegDeleteTreeW(HKEY_CURRENT_USER, kUserChoice);
+    ASSERT_TRUE(CreateDirectoryW(W(programFolder), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(W(otherFolder), nullptr));
+    ASSERT_TRUE(CopyFileW(kZelvorExe, W(programFolder + u"\\zelvor.exe"), FALSE));
+    // The same DLLs in the folder the program is started from must not be the ones registered.
+    for (const auto& folder : {programFolder, otherFolder}) {
+      for (const char16_t* name : {u"Tesmora.dll", u"ZelvorExtension.dll"}) {
+        ASSERT_TRUE(CopyFileW(kStandInDll, W(folder + u"\\" + name), FALSE));
+      }
+    }
+  }
+  void TearDown() override {
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Zelvor");
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, L".zlv");
+  }
+
+  // Runs zelvor.exe with the verb from the other folder; it must end by itself, showing nothing.
+  void RunVerb(const char16_t* verb) {
+    std::u16string line = u"\"" + programFolder + u"\\zelvor.exe\" " + verb + u" -path X -file y";
+    std::vector<wchar_t> buffer(W(line), W(line) + line.size() + 1);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, W(otherFolder), &startup,
+                               &info));
+    bool ended = WaitForSingleObject(info.hProcess, 60000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(info.hProcess, 99);
+    DWORD code = 99;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    ASSERT_TRUE(ended) << "zelvor.exe " << Utf8(verb) << " did not end by itself";
+    EXPECT_EQ(code, 0u);
+  }
+
+  test_support::ScratchFolder scratch;
+  const std::u16string programFolder = scratch.File(u"程序 folder");
+  const std::u16string otherFolder = scratch.File(u"elsewhere");
+  const std::u16string log = programFolder + u"\\registration.log";
+};
+
+TEST_F(Installer, InstallAndUninstall) {
+  SetDefault(HKEY_CURRENT_USER, (std::wstring(kUserChoice) + L"\\UserChoice").c_str(), L"someone else");
+  RunVerb(u"install");
+
+  std::vector<Call> calls = ReadCalls(log);
+  ASSERT_EQ(calls.size(), 2u) << test_support::ReadBytes(log);
+  const char* dlls[] = {"Tesmora.dll", "ZelvorExtension.dll"};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(calls[i].name, "DllRegisterServer");
+    EXPECT_EQ(calls[i].dll, dlls[i]);
+    EXPECT_EQ(Lower(calls[i].folder), Lower(Utf8(programFolder)));
+    EXPECT_TRUE(EndsWith(calls[i].commandLine, std::string(" ") + dlls[i] + " /s")) << calls[i].commandLine;
+    EXPECT_NE(Lower(calls[i].commandLine).find("\\system32\\regsvr32.exe"), std::string::npos) << calls[i].commandLine;
+  }
+  EXPECT_EQ(test_support::ReadBytes(otherFolder + u"\\registration.log"), "");
+
+  const std::u16string player = GetMediaPlayerPath(WindowsFolder());
+  EXPECT_EQ(player.substr(1), u":\\Program Files\\Windows Media Player\\wmplayer.exe");
+  const std::vector<std::string> installed = {
+      "Zelvor",
+      "Zelvor\\DefaultIcon",
+      "Zelvor\\DefaultIcon [] 1 " + Utf8(player) + ",-120",
+      "Zelvor\\shell",
+      "Zelvor\\shell\\open",
+      "Zelvor\\shell\\open\\command",
+      "Zelvor\\shell\\open\\command [] 1 " + Utf8(player) + " /Open \"%L\"",
+  };
+  EXPECT_EQ(Snapshot(), installed);
+  EXPECT_EQ(DefaultValue(L"Zelvor\\shell\\open\\command"), player + u" /Open \"%L\"");
+
+  RunVerb(u"install");
+  EXPECT_EQ(ReadCalls(log).size(), 4u);
+  EXPECT_EQ(Snapshot(), installed) << "installing twice differs from installing once";
+
+  // What the extension's own registration adds under the class and the extension goes too.
+  SetDefault(HKEY_CLASSES_ROOT, L".zlv", L"Zelvor");
+  SetDefault(HKEY_CLASSES_ROOT, L"Zelvor\\ShellEx\\ContextMenuHandlers\\{0}", L"");
+  RunVerb(u"uninstall");
+  calls = ReadCalls(log);
+  ASSERT_EQ(calls.size(), 6u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(calls[4 + i].name, "DllUnregisterServer");
+    EXPECT_EQ(calls[4 + i].dll, dlls[i]);
+    EXPECT_TRUE(EndsWith(calls[4 + i].commandLine, std::string(" ") + dlls[i] + " /u /s")) << calls[4 + i].commandLine;
+  }
+  EXPECT_EQ(Snapshot(), std::vector<std::string>());
+}
+
+TEST_F(Installer, UninstallWithNothingRegisteredChangesNothing) {
+  SetDefault(HKEY_CLASSES_ROOT, L"Zelvorish", L"not ours");
+  RunVerb(u"uninstall");
+  EXPECT_EQ(Snapshot(), std::vector<std::string>());
+  EXPECT_EQ(DefaultValue(L"Zelvorish"), u"not ours");
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Zelvorish");
+  EXPECT_EQ(ReadCalls(log).size(), 2u);
+}
+
+}  // namespace

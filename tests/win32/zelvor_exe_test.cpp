@@ -1,0 +1,281 @@
+// The real zelvor.exe, started as a user or the Explorer extension starts it, driven from this
+// program through its windows: found by title and control id, typed into and clicked, as a
+// user would. Each test copies the program into a scratch folder of its own.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/resources/resource.h"
+#include "crypto/encrypt_file.h"
+#include "platform/file_system.h"
+#include "tests/batch/container_fixture.h"
+#include "tests/test_support.h"
+#include "tests/win32/dialog_driver.h"
+#include "tests/win32/zelvor_exe_paths.h"
+
+namespace {
+
+using namespace gui_test;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+
+constexpr int kExitWaitMs = 60000;
+constexpr char16_t kMainTitle[] = u"Zelvor文件加密";
+
+const wchar_t* W(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+// One run of a program; the handles are closed with it, and a program still running at the
+// end of a test is ended.
+class ProgramRun {
+ public:
+  ProgramRun(const std::u16string& program, const std::u16string& arguments, const std::u16string& folder = u"") {
+    std::u16string line = u"\"" + program + u"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    std::vector<wchar_t> buffer(W(line), W(line) + line.size() + 1);
+    started_ = CreateProcessW(W(program), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              folder.empty() ? nullptr : W(folder), &startup, &info_) != FALSE;
+  }
+  ~ProgramRun() {
+    if (!started_) return;
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+      ADD_FAILURE() << "the program was still running";
+      TerminateProcess(info_.hProcess, 99);
+      WaitForSingleObject(info_.hProcess, 5000);
+    }
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+  }
+  bool started() const { return started_; }
+  DWORD thread() const { return info_.dwThreadId; }
+  DWORD process() const { return info_.dwProcessId; }
+  // The exit code, or STILL_ACTIVE when the program did not end in time.
+  DWORD WaitForExit(int timeoutMs = kExitWaitMs) {
+    if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  PROCESS_INFORMATION info_{};
+  bool started_ = false;
+};
+
+// A list view's item text, read through memory in the list's own process.
+std::u16string ListText(HWND list, DWORD process, int row, int column) {
+  HANDLE handle = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
+  if (!handle) return u"(no access)";
+  constexpr int kUnits = 512;
+  auto* remote = static_cast<char*>(VirtualAllocEx(handle, nullptr, sizeof(LVITEMW) + kUnits * 2, MEM_COMMIT,
+                                                   PAGE_READWRITE));
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.cchTextMax = kUnits;
+  item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof(LVITEMW));
+  wchar_t text[kUnits] = {};
+  if (remote && WriteProcessMemory(handle, remote, &item, sizeof(item), nullptr)) {
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote));
+    ReadProcessMemory(handle, item.pszText, text, sizeof(text) - sizeof(wchar_t), nullptr);
+  }
+  if (remote) VirtualFreeEx(handle, remote, 0, MEM_RELEASE);
+  CloseHandle(handle);
+  return reinterpret_cast<const char16_t*>(text);
+}
+
+int RowCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
+bool RowSelected(HWND list, int row) {
+  return SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED;
+}
+
+// Puts the extension's clipboard list on the clipboard: each name and a NUL, then one more NUL.
+bool PutClipboardList(const std::vector<std::u16string>& names) {
+  std::u16string block;
+  for (const auto& name : names) block += name + u'\0';
+  block += u'\0';
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block.size() * sizeof(char16_t));
+  bool put = false;
+  if (void* data = memory ? GlobalLock(memory) : nullptr) {
+    memcpy(data, block.data(), block.size() * sizeof(char16_t));
+    GlobalUnlock(memory);
+    put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  }
+  if (!put && memory) GlobalFree(memory);
+  CloseClipboard();
+  return put;
+}
+
+class ZelvorExe : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CopyFileW(kZelvorExe, W(program), FALSE)) << "cannot copy " << Utf8(reinterpret_cast<const char16_t*>(kZelvorExe));
+    ASSERT_TRUE(platform::CreateFolder(data));
+  }
+  std::u16string Quoted(const std::u16string& text) { return u"\"" + text + u"\""; }
+  std::u16string Data(const std::u16string& name) { return data + u"\\" + name; }
+
+  test_support::ScratchFolder scratch;
+  const std::u16string program = scratch.File(u"zelvor.exe");
+  const std::u16string data = scratch.File(u"数据 D");
+};
+
+// The window with the list, wherever it is in its run: enabled or under a dialog.
+HWND MainWindow(DWORD thread) {
+  HWND found = nullptr;
+  WaitUntil([&] {
+    EnumThreadWindows(thread, [](HWND w, LPARAM out) {
+      if (!IsWindowVisible(w) || !GetDlgItem(w, IDC_FILE_LIST)) return TRUE;
+      *reinterpret_cast<HWND*>(out) = w;
+      return FALSE;
+    }, reinterpret_cast<LPARAM>(&found));
+    return found != nullptr;
+  });
+  return found;
+}
+
+TEST_F(ZelvorExe, EncryptStartedByTheExtension) {
+  const std::string plain = test_support::PatternBytes(300000, 7);
+  ASSERT_TRUE(WriteBytes(Data(u"电影.avi"), plain));
+  // An output that is there already: the batch asks about it, which shows that it runs.
+  ASSERT_TRUE(WriteBytes(Data(u"电影.avi.zlv"), "old"));
+
+  ProgramRun run(program, u"encrypt -path " + Quoted(data) + u" -file " + Quoted(u"电影.avi"));
+  ASSERT_TRUE(run.started());
+  HWND wizard = WaitForDialog(run.thread(), u"加密参数设置");
+  ASSERT_TRUE(wizard);
+  EXPECT_EQ(ItemText(wizard, IDC_WIZARD_FOLDER), data);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(wizard, IDC_WIZARD_CONFIRMATION)));
+  EXPECT_TRUE(GetWindowLongW(GetDlgItem(wizard, IDC_WIZARD_PASSWORD), GWL_STYLE) & ES_PASSWORD);
+
+  SetItemText(wizard, IDC_WIZARD_PASSWORD, u"秘密 pw");
+  SetItemText(wizard, IDC_WIZARD_CONFIRMATION, u"秘密 pw");
+  Click(wizard, IDOK);
+
+  HWND question = WaitForDialog(run.thread(), Data(u"电影.avi.zlv"));
+  ASSERT_TRUE(question) << "no overwrite question from the batch";
+  EXPECT_EQ(ReadMessageBox(question).text, u"文件已经存在，是否进行覆盖");
+  Click(question, IDYES);
+  EXPECT_EQ(run.WaitForExit(), 0u);
+
+  // zlv reads the container back to the same bytes.
+  ASSERT_TRUE(WriteBytes(scratch.File(u"pw.txt"), "秘密 pw\n"));
+  ASSERT_TRUE(platform::CreateFolder(scratch.File(u"back")));
+  ProgramRun zlv(reinterpret_cast<const char16_t*>(kZlvExe),
+          u"decrypt -q --password-file " + Quoted(scratch.File(u"pw.txt")) + u" -o " + Quoted(scratch.File(u"back")) +
+              u" " + Quoted(Data(u"电影.avi.zlv")));
+  ASSERT_TRUE(zlv.started());
+  EXPECT_EQ(zlv.WaitForExit(), 0u);
+  EXPECT_TRUE(ReadBytes(scratch.File(u"back\\电影.avi")) == plain);
+  EXPECT_TRUE(ReadBytes(Data(u"电影.avi")) == plain) << "the source changed";
+}
+
+TEST_F(ZelvorExe, DecryptFromTheClipboardList) {
+  const std::string first = test_support::PatternBytes(50000, 1), second = test_support::PatternBytes(70001, 2);
+  ASSERT_TRUE(test_support::MakeContainer(Data(u"a.avi.zlv"), u"a.avi", first, u"right"));
+  ASSERT_TRUE(test_support::MakeContainer(Data(u"b.avi.zlv"), u"b.avi", second, u"right"));
+  ASSERT_TRUE(PutClipboardList({u"a.avi.zlv", u"b.avi.zlv"}));
+
+  ProgramRun run(program, u"decrypt -path " + Quoted(data) + u" -clip");
+  ASSERT_TRUE(run.started());
+  HWND wizard = WaitForDialog(run.thread(), u"解密参数设置");
+  ASSERT_TRUE(wizard);
+  EXPECT_EQ(ItemText(wizard, IDC_WIZARD_FOLDER), data);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(wizard, IDC_WIZARD_CONFIRMATION)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(wizard, IDC_WIZARD_CONFIRMATION_LABEL)));
+  HWND main = MainWindow(run.thread());
+  ASSERT_TRUE(main);
+  EXPECT_EQ(RowCount(GetDlgItem(main, IDC_FILE_LIST)), 2);
+
+  SetItemText(wizard, IDC_WIZARD_PASSWORD, u"wrong");
+  Click(wizard, IDOK);
+  MessageBoxSeen refused = AnswerMessageBox(run.thread(), wizard, IDOK);
+  EXPECT_EQ(refused.title, u"a.avi.zlv");
+  EXPECT_EQ(refused.text, u"密码错误，请重新输入");
+
+  SetItemText(wizard, IDC_WIZARD_PASSWORD, u"right");
+  Click(wizard, IDOK);
+  EXPECT_EQ(run.WaitForExit(), 0u);
+  EXPECT_TRUE(ReadBytes(Data(u"a.avi")) == first);
+  EXPECT_TRUE(ReadBytes(Data(u"b.avi")) == second);
+}
+
+// All rows are selected and re-keyed under the password typed once; each row says how it went.
+TEST_F(ZelvorExe, ModifyRekeysEveryRow) {
+  ASSERT_TRUE(test_support::MakeContainer(Data(u"c.zlv"), u"c", "c", u"old"));
+  ASSERT_TRUE(test_support::MakeContainer(Data(u"d.zlv"), u"d", "d", u"another"));
+  ASSERT_TRUE(WriteBytes(Data(u"e.avi"), "plain"));
+  ASSERT_TRUE(PutClipboardList({u"d.zlv", u"e.avi"}));
+
+  ProgramRun run(program, u"modify -path " + Quoted(data) + u" -file c.zlv -clip");
+  ASSERT_TRUE(run.started());
+  HWND dialog = WaitForDialog(run.thread(), u"Dialog");
+  ASSERT_TRUE(dialog);
+  HWND main = MainWindow(run.thread());
+  ASSERT_TRUE(main);
+  HWND list = GetDlgItem(main, IDC_FILE_LIST);
+  ASSERT_EQ(RowCount(list), 3);
+  for (int row = 0; row < 3; ++row) EXPECT_TRUE(RowSelected(list, row)) << row;
+
+  SetItemText(dialog, IDC_OLD_PASSWORD, u"old");
+  SetItemText(dialog, IDC_NEW_PASSWORD, u"new");
+  SetItemText(dialog, IDC_NEW_CONFIRMATION, u"new");
+  Click(dialog, IDOK);
+  ASSERT_TRUE(WaitGone(dialog));
+  EXPECT_EQ(ListText(list, run.process(), 0, 1), u"完成");
+  EXPECT_EQ(ListText(list, run.process(), 1, 1), u"密码错误");
+  EXPECT_EQ(ListText(list, run.process(), 2, 1), u"打开失败");
+
+  // Closing the window ends the program: no password is asked, no batch runs.
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(run.WaitForExit(), 0u);
+  CEncryptFile container;
+  ASSERT_TRUE(container.Open(Data(u"c.zlv").c_str()));
+  EXPECT_TRUE(container.CheckPassword(u"new"));
+  container.Close();
+  ASSERT_TRUE(container.Open(Data(u"d.zlv").c_str()));
+  EXPECT_TRUE(container.CheckPassword(u"another"));
+}
+
+// Enter ends nothing, so it cannot start a batch; the close box ends the program.
+TEST_F(ZelvorExe, EnterStartsNothing) {
+  ASSERT_TRUE(WriteBytes(Data(u"f.avi"), "plain"));
+  const struct {
+    const char* name;
+    std::u16string arguments;
+  } starts[] = {
+      {"no arguments", u""},
+      {"the extension's start, parameters cancelled", u"encrypt -path " + Quoted(data) + u" -file f.avi"},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.name);
+    ProgramRun run(program, start.arguments);
+    ASSERT_TRUE(run.started());
+    if (!start.arguments.empty()) {
+      HWND wizard = WaitForDialog(run.thread(), u"加密参数设置");
+      ASSERT_TRUE(wizard);
+      Click(wizard, IDCANCEL);
+      ASSERT_TRUE(WaitGone(wizard));
+    }
+    HWND main = WaitForDialog(run.thread(), kMainTitle);
+    ASSERT_TRUE(main);
+    HWND list = GetDlgItem(main, IDC_FILE_LIST);
+    EXPECT_EQ(RowCount(list), start.arguments.empty() ? 0 : 1);
+    PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageW(list, WM_KEYUP, VK_RETURN, 0);
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    Sleep(500);
+    EXPECT_EQ(ActiveDialog(run.thread()), main) << "something opened over the main window";
+    EXPECT_EQ(run.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
+    PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(run.WaitForExit(), 0u);
+  }
+  EXPECT_FALSE(platform::PathExists(Data(u"f.avi.zlv")));
+}
+
+}  // namespace

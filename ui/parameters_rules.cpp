@@ -1,0 +1,41 @@
+#include "ui/parameters_rules.h"
+
+#include "crypto/encrypt_file.h"
+
+namespace {
+
+constexpr char16_t kFolderEmpty[] = u"保存路径不能为空";
+constexpr char16_t kPasswordEmpty[] = u"密码不能为空";
+constexpr char16_t kConfirmationEmpty[] = u"密码确认不能为空";
+constexpr char16_t kPasswordsDiffer[] = u"两次密码不正确";
+constexpr char16_t kPasswordWrong[] = u"密码错误，请重新输入";
+
+PasswordVerdict Refuse(const char16_t* text, const std::u16string& title) {
+  PasswordVerdict verdict;
+  verdict.text = text;
+  verdict.title = title;
+  return verdict;
+}
+
+}  // namespace
+
+PasswordVerdict CheckWizardInput(int encrypt, const std::u16string& outputFolder, const std::u16string& password,
+                                 const std::u16string& confirmation, const std::u16string& containerPath,
+                                 const std::u16string& programName) {
+  if (outputFolder.empty()) return Refuse(kFolderEmpty, programName);
+  if (password.empty()) return Refuse(kPasswordEmpty, programName);
+  if (encrypt) {
+    if (confirmation.empty()) return Refuse(kConfirmationEmpty, programName);
+    if (password != confirmation) return Refuse(kPasswordsDiffer, programName);
+  }
+  CEncryptFile container;
+  if (!containerPath.empty() && container.Open(containerPath.c_str())) {
+    bool matches = container.CheckPassword(password.c_str()) != 0;
+    std::u16string fileName = container.GetFileName();
+    container.Close();
+    if (!matches) return Refuse(kPasswordWrong, fileName);
+  }
+  PasswordVerdict verdict;
+  verdict.accepted = true;
+  return verdict;
+}

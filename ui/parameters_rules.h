@@ -1,0 +1,15 @@
+#pragma once
+// What the parameters dialog (CWizard) decides when the user presses OK: its checks in order,
+// each refusal a message while the dialog stays open. The folder is not tested for existence:
+// the batch reports a folder that does not exist, file by file.
+#include <string>
+
+#include "batch/password_rules.h"
+
+// The folder must not be empty, nor the password; in encrypt mode (encrypt 1) the confirmation
+// must be filled and equal; the password must open containerPath (decrypt mode: the first
+// container of the list; empty in encrypt mode) when that opens at all. Messages carry the
+// program's name as title, but a wrong password the container's name.
+PasswordVerdict CheckWizardInput(int encrypt, const std::u16string& outputFolder, const std::u16string& password,
+                                 const std::u16string& confirmation, const std::u16string& containerPath,
+                                 const std::u16string& programName);
