@@ -87,6 +87,14 @@ std::u16string ListText(HWND list, DWORD process, int row, int column) {
   return reinterpret_cast<const char16_t*>(text);
 }
 
+// An edit box's text: asked for with WM_GETTEXT, since GetWindowText does not ask a window of
+// another process.
+std::u16string EditText(HWND dialog, int id) {
+  wchar_t text[1024] = {};
+  SendDlgItemMessageW(dialog, id, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+  return reinterpret_cast<const char16_t*>(text);
+}
+
 int RowCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 bool RowSelected(HWND list, int row) {
   return SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED;
@@ -149,7 +157,7 @@ TEST_F(ZelvorExe, EncryptStartedByTheExtension) {
   ASSERT_TRUE(run.started());
   HWND wizard = WaitForDialog(run.thread(), u"加密参数设置");
   ASSERT_TRUE(wizard);
-  EXPECT_EQ(ItemText(wizard, IDC_WIZARD_FOLDER), data);
+  EXPECT_EQ(EditText(wizard, IDC_WIZARD_FOLDER), data);
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(wizard, IDC_WIZARD_CONFIRMATION)));
   EXPECT_TRUE(GetWindowLongW(GetDlgItem(wizard, IDC_WIZARD_PASSWORD), GWL_STYLE) & ES_PASSWORD);
 
@@ -185,7 +193,7 @@ TEST_F(ZelvorExe, DecryptFromTheClipboardList) {
   ASSERT_TRUE(run.started());
   HWND wizard = WaitForDialog(run.thread(), u"解密参数设置");
   ASSERT_TRUE(wizard);
-  EXPECT_EQ(ItemText(wizard, IDC_WIZARD_FOLDER), data);
+  EXPECT_EQ(EditText(wizard, IDC_WIZARD_FOLDER), data);
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(wizard, IDC_WIZARD_CONFIRMATION)));
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(wizard, IDC_WIZARD_CONFIRMATION_LABEL)));
   HWND main = MainWindow(run.thread());

@@ -8,8 +8,9 @@
 //   fileList.SetStatus(i, text)  writes a row's "状态" (the change-password command's outcome)
 //   list.SelectedRows()          the selected rows' indices, in list order
 // The command handlers (encrypt, decrypt, change password, the start-up timer, the tools menu)
-// live in zelvor_dlg_commands.cpp. Enter reaches the dialog layer's OnOK, which ends the window
-// with IDOK; Escape and the close box end it with IDCANCEL.
+// live in zelvor_dlg_commands.cpp. Only the encrypt and decrypt commands end the window with
+// IDOK, once the request is filled; Enter does nothing; Escape and the close box end it with
+// IDCANCEL.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -75,6 +76,12 @@ class CZelvorDlg : public CDialog {
   void OnListRightClick();
 
   // Commands on the listed files (zelvor_dlg_commands.cpp).
+  void OnOK() override;
+  // The "路径" of the first row that opens as a plain file (a container does too), or as a
+  // container; empty when there is none.
+  std::u16string FindEncryptCandidate() const;
+  std::u16string FindDecryptCandidate() const;
+  void RunBatchCommand(bool encrypt);
   void OnEncrypt();
   void OnDecrypt();
   void OnChangePassword();
