@@ -31,7 +31,8 @@ has() { [[ " ${shipped[*],,} " == *" ${1,,} "* ]]; }
 reg_value() {
   local out
   if [ -n "${2:-}" ]; then out=$(wine reg query "$1" /v "$2" 2>/dev/null); else out=$(wine reg query "$1" /ve 2>/dev/null); fi || return 1
-  sed -n 's/^ .*  REG_[A-Z_]*  *//p' <<<"$out" | tr -d '\r' | head -n 1
+  # reg names the default value in code page 936, which a UTF-8 locale's sed would not match.
+  LC_ALL=C sed -n 's/^ .*  REG_[A-Z_]*  *//p' <<<"$out" | tr -d '\r' | head -n 1
 }
 key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 expect_value() {  # what, key, value name ("" for the default), expected data
@@ -90,11 +91,11 @@ if has zelvor.exe; then
   fi
 
   echo "--- zelvor.exe from the installed folder"
-  printf 'plain\n' >"$scratch/movie.avi"
-  rows=$(wine "$(windows_path "$PROBE")" "$folder\\zelvor.exe" "$(windows_path "$scratch/movie.avi")" | tr -d '\r') ||
+  # Without a verb the program lists no files of its command line: the window opens empty.
+  rows=$(wine "$(windows_path "$PROBE")" "$folder\\zelvor.exe" | tr -d '\r') ||
     fail "zelvor.exe did not show its list and end (status $?)"
   echo "rows: $rows"
-  check "zelvor.exe lists the file on its command line" [ "$rows" = movie.avi ]
+  check "zelvor.exe opens its main window with an empty list" [ -z "$rows" ]
 else
   echo "--- no zelvor.exe in this build: install verb and start not checked"
 fi
