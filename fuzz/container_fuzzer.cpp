@@ -3,7 +3,8 @@
 // chunks), and through ChangePassword on a copy. Besides crashes and sanitizer reports, a broken
 // promise of the reader is a finding: a refusal that is not invalid data, a validated container
 // whose data region cannot be read whole, a password change that touches more than the key block
-// and the check value, or one that loses the data key.
+// and the check value, or one that loses the data key. The random-access reader must refuse and
+// accept the same containers and give the same plain bytes, over any range.
 //
 // The seeds (make_fuzz_corpus) are containers under the password "pw".
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "crypto/container_reader.h"
 #include "crypto/encrypt_file.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_file.h"
@@ -48,7 +50,7 @@ void RequireConsistent(const CEncryptFile& container, const std::string& bytes) 
 
 // Reads the data region as the file job does: chunks of whole blocks up to the job's buffer,
 // into a buffer of exactly that size so that any write past it is reported.
-void ReadDataRegion(CEncryptFile& container, std::string* firstBlock) {
+void ReadDataRegion(CEncryptFile& container, std::string* firstBlock, std::string* plain = nullptr) {
   if (!container.BeginData()) {
     Require(container.m_keySize != 16 && LastErrorCode() == kErrorNotSupported,
             "an unlocked container with 16-byte keys begins its data");
@@ -62,8 +64,10 @@ void ReadDataRegion(CEncryptFile& container, std::string* firstBlock) {
     uint32_t read = container.ReadData(buffer.get(), chunk);
     Require(read == chunk, "a validated data region reads whole");
     if (firstBlock && firstBlock->empty()) firstBlock->assign(reinterpret_cast<char*>(buffer.get()), 16);
+    if (plain) plain->append(reinterpret_cast<char*>(buffer.get()), read);
     remaining -= read;
   }
+  if (plain) plain->resize(container.m_dataSize);
 }
 
 // The first deciphered block under password, or empty when there is none to read.
@@ -74,14 +78,50 @@ std::string FirstBlock(const std::u16string& path, const char16_t* password) {
   return block;
 }
 
+// The same container through the random-access reader: the same name, size and password
+// verdict, and the plain bytes of the job's read in one call and over ranges the input picks.
+void ReadAtRandom(const std::u16string& path, const char16_t* password, const CEncryptFile& container,
+                  const std::string& plain, const std::string& bytes) {
+  CContainerReader reader;
+  Require(reader.Open(path.c_str()) == 1, "the random-access reader opens what the container code opens");
+  Require(std::u16string(reader.Name()) == container.m_name, "both readers show the same stored name");
+  Require(reader.PlainSize() == container.m_dataSize, "both readers give the same plain size");
+  if (!password) {
+    Require(!reader.CheckPassword(kPassword) && !reader.CheckPassword(u"other"), "no password fits either reader");
+    return;
+  }
+  int unlocked = reader.CheckPassword(password);
+  Require(unlocked || (container.m_keySize != 16 && LastErrorCode() == kErrorNotSupported),
+          "the password that fits the container code unlocks the reader");
+  if (!unlocked) return;
+  std::string whole(plain.size() + 1, '\0');
+  uint32_t done = 0;
+  Require(reader.Read(0, &whole[0], static_cast<uint32_t>(whole.size()), &done) && done == plain.size() &&
+              whole.compare(0, done, plain) == 0,
+          "the reader gives the plain bytes whole, and none past them");
+  for (size_t i = 28; i + 4 <= bytes.size() && i < 28 + 64; i += 4) {  // ranges from the input's own bytes
+    uint64_t offset = (uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8) % (plain.size() + 2);
+    uint32_t count = uint8_t(bytes[i + 2]) | uint8_t(bytes[i + 3]) << 8;
+    std::string range(count, '\0');
+    std::string expected = offset < plain.size() ? plain.substr(offset, count) : std::string();
+    Require(reader.Read(offset, &range[0], count, &done) && range.compare(0, done, expected) == 0 &&
+                done == expected.size(),
+            "a range reads as the same bytes of the plain file");
+  }
+}
+
 void ReadAsTheJobDoes(const std::u16string& path, const std::string& bytes) {
   CEncryptFile container;
   Require(container.Open(path.c_str()) == 1, "validation does not depend on the code page");
   RequireConsistent(container, bytes);
   // libFuzzer learns check values from the comparison, so any password may be the right one.
-  int fits = container.CheckPassword(u"other");
-  Require(fits || container.m_keyReady == 0, "a password that does not fit unlocks nothing");
-  if (fits || container.CheckPassword(kPassword)) ReadDataRegion(container, nullptr);
+  const char16_t* password = container.CheckPassword(u"other") ? u"other" : nullptr;
+  Require(password || container.m_keyReady == 0, "a password that does not fit unlocks nothing");
+  if (!password && container.CheckPassword(kPassword)) password = kPassword;
+  std::string plain;
+  if (password) ReadDataRegion(container, nullptr, &plain);
+  container.Close();  // it holds the file with write access, which the reader's sharing excludes
+  ReadAtRandom(path, password, container, plain, bytes);
 }
 
 // Only the key block, bit 2 of the flags and the check value may change; the data key stays.
@@ -122,6 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetLastErrorCode(0);
   if (!inspected.Open(path.c_str())) {
     RequireRefusal(inspected);
+    CContainerReader reader;
+    Require(!reader.Open(path.c_str()) && LastErrorCode() == kErrorInvalidData,
+            "the random-access reader refuses what the container code refuses, as invalid data");
     return 0;
   }
   RequireConsistent(inspected, bytes);
