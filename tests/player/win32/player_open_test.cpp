@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "platform/path.h"
+#include "player/win32/mf_byte_stream_handler.h"
+#include "player/win32/tesmora_class.h"
 #include "player/win32/tesmora_resource.h"
 #include "tests/batch/container_fixture.h"
 #include "tests/player/win32/player_client.h"
@@ -136,6 +138,13 @@ class CReadDone : public IMFAsyncCallback {
     SetEvent(m_event);
     return S_OK;
   }
+  HANDLE Event() const { return m_event; }
+  // The result given to Invoke; it holds this callback, so it is handed over, not kept.
+  ComPtr<IMFAsyncResult> TakeResult() {
+    ComPtr<IMFAsyncResult> result;
+    result.Swap(m_result);
+    return result;
+  }
   // EndRead's answer once the read is done; E_ABORT when it never ended.
   HRESULT End(IMFByteStream* stream, ULONG* read) {
     if (WaitForSingleObject(m_event, gui_test::kWaitMs) != WAIT_OBJECT_0) return E_ABORT;
@@ -148,6 +157,15 @@ class CReadDone : public IMFAsyncCallback {
   HANDLE m_event;
   std::atomic<ULONG> m_references{0};
   ComPtr<IMFAsyncResult> m_result;
+};
+
+// Waits for the end of a request and keeps its result.
+class CRequestDone : public CReadDone {
+ public:
+  ComPtr<IMFAsyncResult> Wait() {
+    if (WaitForSingleObject(Event(), gui_test::kWaitMs) != WAIT_OBJECT_0) return nullptr;
+    return TakeResult();
+  }
 };
 
 struct Range {
@@ -256,6 +274,103 @@ TEST_F(PlayerStreamTest, SeekingEndAndWritesFollowTheByteStreamRules) {
   EXPECT_EQ(stream->SetLength(5), E_ACCESSDENIED);
   EXPECT_EQ(stream->Close(), S_OK);
   EXPECT_EQ(stream->Read(&byte, 1, &count), MF_E_SHUTDOWN);
+}
+
+TEST_F(PlayerOpenTest, CancelInTheDialogFailsTheOpenCleanly) {
+  ComPtr<IUnknown> object;
+  HRESULT result = OpenDriven([](HWND dialog) { gui_test::Click(dialog, IDCANCEL); }, &object);
+  EXPECT_EQ(result, HRESULT_FROM_WIN32(ERROR_CANCELLED));
+  EXPECT_FALSE(object);
+  EXPECT_EQ(StandInRequests(), 0);
+  EXPECT_EQ(plugin.WaitUntilUnloadable(), S_OK);
+}
+
+// A container the reader refuses, one it cannot unlock, and one that is no container at all.
+TEST_F(PlayerOpenTest, DamagedContainersAreRefusedBeforeAnyDialog) {
+  struct Damage {
+    const char* what;
+    std::function<void(std::string*)> apply;
+  };
+  const Damage damages[] = {
+      {"magic", [](std::string* bytes) { (*bytes)[0] = 'Z'; }},
+      {"overhead disagrees with the name length", [](std::string* bytes) { (*bytes)[4] += 1; }},
+      {"unknown flag", [](std::string* bytes) { (*bytes)[11] |= 0x08; }},
+      {"shorter than its header and trailer", [](std::string* bytes) { bytes->resize(40); }},
+      {"key size 32 (only 16 key bytes are stored)", [](std::string* bytes) { (*bytes)[9] = 32; }},
+      {"no check value", [](std::string* bytes) {
+         (*bytes)[11] = 0x05;
+         (*bytes)[4] -= 16;
+         bytes->resize(bytes->size() - 16);
+       }},
+      {"empty file", [](std::string* bytes) { bytes->clear(); }},
+  };
+  const std::string good = test_support::ReadBytes(containerPath);
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    std::string bytes = good;
+    damage.apply(&bytes);
+    std::u16string path = folder.File(u"damaged.avi.zlv");
+    ASSERT_TRUE(test_support::WriteBytes(path, bytes));
+    // Any dialog that shows is noted and cancelled, so that a failure cannot hang the test.
+    std::atomic<bool> opening{true};
+    std::atomic<int> dialogs{0};
+    std::thread watcher([&] {
+      while (opening) {
+        if (HWND dialog = FindPluginDialog()) {
+          ++dialogs;
+          gui_test::Click(dialog, IDCANCEL);
+          gui_test::WaitGone(dialog);
+        }
+        Sleep(10);
+      }
+    });
+    ComPtr<IUnknown> object;
+    HRESULT result = OpenByUrl(path, &object);
+    opening = false;
+    watcher.join();
+    EXPECT_TRUE(FAILED(result));
+    EXPECT_NE(result, HRESULT_FROM_WIN32(ERROR_CANCELLED));
+    EXPECT_EQ(dialogs, 0);
+  }
+  EXPECT_EQ(StandInRequests(), 0);
+  EXPECT_EQ(plugin.WaitUntilUnloadable(), S_OK);
+}
+
+// A player that gives up on an open while the dialog waits: the handler, asked directly, closes
+// the dialog and ends the request as cancelled.
+TEST_F(PlayerOpenTest, CancelObjectCreationClosesTheDialogAndEndsTheRequest) {
+  ComPtr<IMFByteStream> container;
+  ASSERT_EQ(MFCreateFile(MF_ACCESSMODE_READ, MF_OPENMODE_FAIL_IF_NOT_EXIST, MF_FILEFLAGS_NONE,
+                         reinterpret_cast<const wchar_t*>(containerPath.c_str()), &container),
+            S_OK);
+  ComPtr<IMFByteStreamHandler> handler;
+  ASSERT_EQ(CoCreateInstance(CLSID_ZlvByteStreamHandler, nullptr, CLSCTX_INPROC_SERVER,
+                             __uuidof(IMFByteStreamHandler), reinterpret_cast<void**>(handler.GetAddressOf())),
+            S_OK);
+  ComPtr<CRequestDone> done(new CRequestDone());
+  ComPtr<IUnknown> cookie;
+  ASSERT_EQ(handler->BeginCreateObject(container.Get(), reinterpret_cast<const wchar_t*>(containerPath.c_str()),
+                                       MF_RESOLUTION_MEDIASOURCE, nullptr, &cookie, done.Get(), nullptr),
+            S_OK);
+  ASSERT_TRUE(cookie);
+  HWND dialog = WaitForPluginDialog(gui_test::kWaitMs);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(handler->CancelObjectCreation(cookie.Get()), S_OK);
+  EXPECT_TRUE(gui_test::WaitGone(dialog));
+  ComPtr<IMFAsyncResult> result = done->Wait();
+  ASSERT_TRUE(result);
+  MF_OBJECT_TYPE type = MF_OBJECT_MEDIASOURCE;
+  ComPtr<IUnknown> object;
+  EXPECT_EQ(handler->EndCreateObject(result.Get(), &type, &object), MF_E_OPERATION_CANCELLED);
+  EXPECT_EQ(type, MF_OBJECT_INVALID);
+  EXPECT_FALSE(object);
+  EXPECT_EQ(handler->CancelObjectCreation(nullptr), E_INVALIDARG);
+
+  result.Reset();
+  done.Reset();
+  cookie.Reset();
+  handler.Reset();
+  EXPECT_EQ(plugin.WaitUntilUnloadable(), S_OK);
 }
 
 }  // namespace
