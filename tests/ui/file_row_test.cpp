@@ -1,0 +1,119 @@
+// What a file-list row shows: recognition by content, type and size texts, column widths.
+#include <gtest/gtest.h>
+
+#include "platform/codepage.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "tests/batch/container_fixture.h"
+#include "tests/test_support.h"
+#include "ui/file_row.h"
+
+namespace {
+
+using platform::Utf16ToUtf8;
+using test_support::ScratchFolder;
+
+struct RowSeen {
+  std::string name, status, size, type, storedName;
+  int usable;
+  bool operator==(const RowSeen& o) const {
+    return name == o.name && status == o.status && size == o.size && type == o.type &&
+           storedName == o.storedName && usable == o.usable;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const RowSeen& r) {
+  return out << r.name << " | " << r.status << " | " << r.size << " | " << r.type << " | " << r.storedName << " | "
+             << r.usable;
+}
+
+RowSeen Recognize(const std::u16string& path) {
+  FileRow row;
+  EXPECT_TRUE(RecognizeFileRow(path, &row)) << Utf16ToUtf8(path);
+  EXPECT_EQ(Utf16ToUtf8(row.path), Utf16ToUtf8(path));
+  return {Utf16ToUtf8(row.name),       Utf16ToUtf8(row.status),     Utf16ToUtf8(row.sizeText),
+          Utf16ToUtf8(row.type),       Utf16ToUtf8(row.storedName), row.usable};
+}
+
+TEST(RecognizeFileRow, ContainerByContentPlainFileAndMissingFile) {
+  ScratchFolder scratch;
+  ASSERT_TRUE(platform::SetAnsiCodePage(936));  // the stored name is Chinese
+  // A container renamed to .avi is still a container: its type is ZLV and its stored name shows.
+  std::u16string renamed = scratch.File(u"holiday.avi");
+  ASSERT_TRUE(test_support::MakeContainer(renamed, u"海边.mkv", std::string(3000, 'x'), u"pw"));
+  uint64_t containerSize = 0;
+  ASSERT_TRUE(platform::GetFileSizeAt(renamed, &containerSize));
+  std::u16string plain = scratch.File(u"clip.Mp4");
+  ASSERT_TRUE(test_support::WriteBytes(plain, std::string(2048, 'p')));
+
+  EXPECT_EQ(Recognize(renamed), (RowSeen{"holiday.avi", "正常", Utf16ToUtf8(FormatSizeText(containerSize)), "ZLV",
+                                         "海边.mkv", 1}));
+  EXPECT_EQ(Recognize(plain), (RowSeen{"clip.Mp4", "正常", "2 KB", "MP4", "", 1}));
+  EXPECT_EQ(Recognize(scratch.File(u"gone.mkv")), (RowSeen{"gone.mkv", "不可用", "1 KB", "MKV", "", 0}));
+  platform::SetAnsiCodePage(0);
+}
+
+TEST(RecognizeFileRow, FileHeldOpenByAnotherHandleIsUnusable) {
+  ScratchFolder scratch;
+  std::u16string path = scratch.File(u"busy.avi");
+  ASSERT_TRUE(test_support::WriteBytes(path, std::string(5000, 'b')));
+  platform::FileHandle held = platform::FileOpen(path.c_str(), platform::kAccessRead, platform::kShareNone,
+                                                 platform::kOpenExisting);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(Recognize(path), (RowSeen{"busy.avi", "不可用", "1 KB", "AVI", "", 0}));
+  platform::FileClose(held);
+  EXPECT_EQ(Recognize(path).usable, 1);
+}
+
+TEST(RecognizeFileRow, ReadOnlyFileAndReadOnlyContainerAreUnusable) {
+  if (test_support::RunningUnderWine()) {
+    GTEST_SKIP() << "Wine run as root opens read-only files for writing; Windows and POSIX refuse";
+  }
+  ScratchFolder scratch;
+  std::u16string plain = scratch.File(u"locked.avi");
+  std::u16string container = scratch.File(u"locked.avi.zlv");
+  ASSERT_TRUE(test_support::WriteBytes(plain, "abc"));
+  ASSERT_TRUE(test_support::MakeContainer(container, u"locked.avi", "abc", u"pw"));
+  ASSERT_TRUE(platform::SetReadOnly(plain, true));
+  ASSERT_TRUE(platform::SetReadOnly(container, true));
+  EXPECT_EQ(Recognize(plain), (RowSeen{"locked.avi", "不可用", "1 KB", "AVI", "", 0}));
+  EXPECT_EQ(Recognize(container), (RowSeen{"locked.avi.zlv", "不可用", "1 KB", "ZLV", "", 0}));
+  platform::SetReadOnly(plain, false);
+  platform::SetReadOnly(container, false);
+}
+
+TEST(RecognizeFileRow, FolderGivesNoRow) {
+  ScratchFolder scratch;
+  FileRow row;
+  EXPECT_FALSE(RecognizeFileRow(scratch.path(), &row));
+}
+
+TEST(TypeText, TextAfterTheLastDotOfTheWholePath) {
+  const std::pair<std::u16string, std::string> cases[] = {
+      {u"C:\\films\\movie.avi", "AVI"},     {u"C:\\films\\movie", ""},
+      {u"C:\\my.dir\\movie", "DIR\\MOVIE"}, {u"C:\\a\\b.tar.Gz", "GZ"},
+      {u"C:\\a\\trailing.", ""},            {u"C:\\a\\电影.rmvb", "RMVB"},
+  };
+  for (const auto& [path, type] : cases) EXPECT_EQ(Utf16ToUtf8(TypeText(path)), type) << Utf16ToUtf8(path);
+}
+
+TEST(FormatSizeText, WholeKilobytesWithGroupedDigits) {
+  const std::pair<uint64_t, std::string> cases[] = {
+      {0, "1 KB"},           {1023, "1 KB"},          {1024, "1 KB"},
+      {2047, "1 KB"},        {2048, "2 KB"},          {999 * 1024, "999 KB"},
+      {1000 * 1024, "1,000 KB"}, {1263616, "1,234 KB"}, {1048576, "1,024 KB"},
+      {1234567ull * 1024, "1,234,567 KB"}, {~0ull, "18,014,398,509,481,983 KB"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(Utf16ToUtf8(FormatSizeText(bytes)), text) << bytes;
+}
+
+TEST(ColumnWidths, RuleOfTwentiethsAndNothingNegative) {
+  using Widths = std::array<int, kColumnCount>;
+  EXPECT_EQ(ColumnWidths(1000), (Widths{200, 85, 150, 150, 150, 390}));
+  EXPECT_EQ(ColumnWidths(759), (Widths{148, 59, 111, 111, 111, 305}));  // a = 37
+  EXPECT_EQ(ColumnWidths(100), (Widths{20, 0, 15, 15, 15, 30}));      // 2a - 15 < 0
+  EXPECT_EQ(ColumnWidths(0), (Widths{0, 0, 0, 0, 0, 0}));
+}
+
+}  // namespace
