@@ -89,6 +89,13 @@ if has zelvor.exe; then
     clsid=$(reg_value 'HKCR\*\ShellEx\ContextMenuHandlers\Zelvor' "") || fail "the context-menu handler is not registered"
     expect_value "the extension's server" "HKCR\\CLSID\\$clsid\\InprocServer32" "" "$folder\\ZelvorExtension.dll"
   fi
+  if has Tesmora.dll; then
+    # The player plug-in: Media Foundation's byte-stream handler for .zlv, by its class.
+    handlers='HKLM\SOFTWARE\Microsoft\Windows Media Foundation\ByteStreamHandlers\.zlv'
+    player_clsid=$(wine reg query "$handlers" 2>/dev/null | grep -oE '^ +\{[0-9A-Fa-f-]+\}' | tr -d ' ')
+    [ -n "$player_clsid" ] || fail "no byte-stream handler for .zlv"
+    expect_value "the player plug-in's server" "HKCR\\CLSID\\$player_clsid\\InprocServer32" "" "$folder\\Tesmora.dll"
+  fi
 
   echo "--- zelvor.exe from the installed folder"
   # Without a verb the program lists no files of its command line: the window opens empty.
@@ -106,7 +113,10 @@ check "installed folder removed" [ ! -e "$unix_folder" ]
 check "Start-menu folder removed" [ ! -e "$menu" ]
 key_exists "$uninstall_key" && fail "the entry under installed programs is still there"
 if has zelvor.exe; then
-  for key in 'HKCR\Zelvor' 'HKCR\.zlv' 'HKCR\*\ShellEx\ContextMenuHandlers\Zelvor' ${clsid:+"HKCR\\CLSID\\$clsid"}; do
+  registered=('HKCR\Zelvor' 'HKCR\.zlv' 'HKCR\*\ShellEx\ContextMenuHandlers\Zelvor')
+  [ -n "${clsid:-}" ] && registered+=("HKCR\\CLSID\\$clsid")
+  [ -n "${player_clsid:-}" ] && registered+=("$handlers" "HKCR\\CLSID\\$player_clsid")
+  for key in "${registered[@]}"; do
     key_exists "$key" && fail "$key is still there"
   done
 fi
