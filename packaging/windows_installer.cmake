@@ -19,6 +19,8 @@ set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/app/resources/zelvor.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_SOURCE_DIR}/app/resources/zelvor.ico)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+# No licence has been chosen yet: nothing to agree to (LICENSE is installed and says so).
+set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
 # A 64-bit installer for 64-bit binaries: it sees the 64-bit registry and Program Files, and runs
 # where only 64-bit Windows programs can (Wine without its 32-bit half).
 set(CPACK_NSIS_DEFINES "  Target amd64-unicode")
