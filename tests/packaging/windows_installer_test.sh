@@ -98,11 +98,14 @@ if has zelvor.exe; then
   fi
 
   echo "--- zelvor.exe from the installed folder"
-  # Without a verb the program lists no files of its command line: the window opens empty.
-  rows=$(wine "$(windows_path "$PROBE")" "$folder\\zelvor.exe" | tr -d '\r') ||
-    fail "zelvor.exe did not show its list and end (status $?)"
+  # As the Explorer extension starts it for one file: the window lists the file, then opens the
+  # encrypt parameters over it, which the probe cancels before closing the window.
+  mkdir "$scratch/videos" && printf 'plain\n' >"$scratch/videos/movie.avi"
+  rows=$(wine "$(windows_path "$PROBE")" "$folder\\zelvor.exe" encrypt -path "$(windows_path "$scratch/videos")" \
+         -file movie.avi | tr -d '\r') || fail "zelvor.exe did not show its list and end (status $?)"
   echo "rows: $rows"
-  check "zelvor.exe opens its main window with an empty list" [ -z "$rows" ]
+  check "zelvor.exe lists the file on its command line" [ "$rows" = movie.avi ]
+  check "nothing was encrypted" [ "$(ls "$scratch/videos")" = movie.avi ]
 else
   echo "--- no zelvor.exe in this build: install verb and start not checked"
 fi
@@ -126,7 +129,7 @@ if has ZelvorExtension.dll; then
   wine "$(windows_path "$installer")" /S || fail "installer exits with $?"
   wine "$(windows_path "$HOLDER")" "$folder\\ZelvorExtension.dll" "$(windows_path "$scratch/stop")" \
     >"$scratch/held" 2>&1 &
-  wait_until grep -q held "$scratch/held" || fail "the extension could not be loaded: $(cat "$scratch/held")"
+  wait_until grep -qs held "$scratch/held" || fail "the extension could not be loaded: $(cat "$scratch/held")"
   uninstall entry_gone || fail "the uninstaller did not end its work"
   check "all but the held DLL removed" [ "$(ls "$unix_folder" | tr -d '\n')" = ZelvorExtension.dll ]
   session_manager='HKLM\System\CurrentControlSet\Control\Session Manager'

@@ -1,5 +1,6 @@
 // Starts a program that shows a list view, waits for its main window, prints the first column of
-// every row to standard output (UTF-8, one a line) and closes the window again:
+// every row to standard output (UTF-8, one a line) and closes the program's windows again, the
+// dialogs it opened over the list first:
 //   list_probe PROGRAM [ARGUMENT...]
 // Exit status 0 when the window came, was read and closed, and the program ended; 1 otherwise.
 // The rows are read across processes: the text buffer lives in the program's own memory.
@@ -18,16 +19,32 @@ constexpr DWORD kRowWaitMs = 10000;
 
 struct Search {
   DWORD processId;
-  HWND window;
+  HWND window;  // the first visible window with a list view
 };
 
-BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<Search*>(lParam);
+bool VisibleWindowOf(HWND window, DWORD processId) {
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
-  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
+  return owner == processId && IsWindowVisible(window);
+}
+
+BOOL CALLBACK FindListView(HWND child, LPARAM lParam);
+
+BOOL CALLBACK FindWindowWithList(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<Search*>(lParam);
+  if (!VisibleWindowOf(window, search->processId)) return TRUE;
+  HWND list = nullptr;
+  EnumChildWindows(window, FindListView, reinterpret_cast<LPARAM>(&list));
+  if (!list) return TRUE;
   search->window = window;
   return FALSE;
+}
+
+// A dialog over the list leaves the list's window disabled: close what takes input.
+BOOL CALLBACK CloseEnabledWindow(HWND window, LPARAM lParam) {
+  if (VisibleWindowOf(window, static_cast<DWORD>(lParam)) && IsWindowEnabled(window))
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  return TRUE;
 }
 
 BOOL CALLBACK FindListView(HWND child, LPARAM lParam) {
@@ -43,7 +60,7 @@ bool WaitForList(const PROCESS_INFORMATION& process, HWND* window, HWND* list) {
   for (DWORD waited = 0; waited < kWindowWaitMs; waited += 100) {
     if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) return false;
     Search search{process.dwProcessId, nullptr};
-    EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
+    EnumWindows(FindWindowWithList, reinterpret_cast<LPARAM>(&search));
     *list = nullptr;
     if (search.window) EnumChildWindows(search.window, FindListView, reinterpret_cast<LPARAM>(list));
     if (*list) {
@@ -121,9 +138,13 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "list_probe: cannot read the rows (error %lu)\n", GetLastError());
     ok = false;
   }
-  if (window) PostMessageW(window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(process.hProcess, kExitWaitMs) != WAIT_OBJECT_0) {
-    std::fprintf(stderr, "list_probe: the program did not end after its window was closed\n");
+  bool ended = false;
+  for (DWORD waited = 0; !ended && waited < kExitWaitMs; waited += 200) {
+    EnumWindows(CloseEnabledWindow, process.dwProcessId);
+    ended = WaitForSingleObject(process.hProcess, 200) == WAIT_OBJECT_0;
+  }
+  if (!ended) {
+    std::fprintf(stderr, "list_probe: the program did not end when its windows were closed\n");
     TerminateProcess(process.hProcess, 1);
     ok = false;
   }
