@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "tests/shellext/win32/extension_client.h"
@@ -211,6 +212,28 @@ TEST_F(HandlerTest, RefusedInvocationsStartNothing) {
     CHandler foldersOnly(client);
     ASSERT_EQ(foldersOnly.Initialize({client.MakeFolder(u"sub")}), E_INVALIDARG);
     EXPECT_EQ(foldersOnly.Invoke(MAKEINTRESOURCEA(0)), E_INVALIDARG);
+  }
+  {
+    // Another thread holds the clipboard open: the list cannot be written, so nothing starts,
+    // though the invocation itself succeeds.
+    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+      HWND window = CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+      bool held = OpenClipboard(window) != FALSE;
+      SetEvent(opened);
+      WaitForSingleObject(done, 60000);
+      if (held) CloseClipboard();
+      DestroyWindow(window);
+    });
+    WaitForSingleObject(opened, 60000);
+    CHandler several(client);
+    ASSERT_EQ(several.Initialize({file, client.MakeFile(u"b.avi")}), S_OK);
+    EXPECT_EQ(several.Invoke(MAKEINTRESOURCEA(0)), S_OK);
+    SetEvent(done);
+    holder.join();
+    CloseHandle(opened);
+    CloseHandle(done);
   }
   // One accepted start afterwards; had any refused one started the program, it would be noted
   // before this one's.
