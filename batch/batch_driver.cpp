@@ -17,14 +17,14 @@ void WipeString(std::u16string* text) {
   text->clear();
 }
 
-const char16_t* FailureText(uint32_t errorCode) {
-  if (errorCode == kErrorDiskFull) return kDiskFull;
+BatchMessage FailureMessage(uint32_t errorCode) {
+  if (errorCode == kErrorDiskFull) return BatchMessage::kDiskFull;
   // A run that ended before its total: the job records the end of the file, or invalid data
   // when a container ends inside a block, and a run that stopped short without any code is the
   // same case.
   if (errorCode == kErrorHandleEof || errorCode == kErrorInvalidData || errorCode == kErrorSuccess)
-    return kReadIncomplete;
-  return kDiskWriteError;
+    return BatchMessage::kReadIncomplete;
+  return BatchMessage::kDiskWriteError;
 }
 
 }  // namespace
@@ -68,9 +68,11 @@ CBatchDriver::FileStep CBatchDriver::PrepareFile(const std::u16string& source) {
   std::u16string output, filePassword;
   FileStep step = DecideOutputPath(source, &output, &filePassword);
   if (step == FileStep::kPrepared) {
-    CLargeFile plainFile;  // every source is opened for writing: a read-only one fails here
-    if (!plainFile.Open(source.c_str(), kOpenExisting)) {
-      m_frontEnd->ShowMessage(kCannotReadSource, source, MessageButtons::kOk);
+    CLargeFile plainFile;  // unless sourcesReadOnly, a read-only source fails here
+    int opened =
+        sourcesReadOnly ? plainFile.OpenForReading(source.c_str()) : plainFile.Open(source.c_str(), kOpenExisting);
+    if (!opened) {
+      m_frontEnd->ShowMessage(BatchMessage::kCannotReadSource, source, MessageButtons::kOk);
       step = FileStep::kNextFile;
     }
   }
@@ -93,7 +95,8 @@ CBatchDriver::FileStep CBatchDriver::DecideOutputPath(const std::u16string& sour
 CBatchDriver::FileStep CBatchDriver::ContainerOutputPath(const std::u16string& source, std::u16string* output,
                                                          std::u16string* filePassword) {
   CEncryptFile container;
-  if (!container.Open(source.c_str())) return FileStep::kPrepared;
+  int opened = sourcesReadOnly ? container.OpenForReading(source.c_str()) : container.Open(source.c_str());
+  if (!opened) return FileStep::kPrepared;
   if (!container.CheckPassword(args->password.c_str())) {
     int answer = AskContainerPassword(container, filePassword);
     if (answer == kAnswerSkip) {
@@ -125,10 +128,10 @@ CBatchDriver::FileStep CBatchDriver::SettleExistingOutput(const std::u16string& 
     *output = MakeUniqueName(*output);
     return FileStep::kPrepared;
   }
-  int answer = m_frontEnd->ShowMessage(kOutputExists, *output, MessageButtons::kYesNoCancel);
+  int answer = m_frontEnd->ShowMessage(BatchMessage::kOutputExists, *output, MessageButtons::kYesNoCancel);
   if (answer == kAnswerYes) {
     if (DeleteFileAt(*output)) return FileStep::kPrepared;
-    m_frontEnd->ShowMessage(kCannotOverwrite, *output, MessageButtons::kOk);
+    m_frontEnd->ShowMessage(BatchMessage::kCannotOverwrite, *output, MessageButtons::kOk);
     return FileStep::kNextFile;
   }
   if (answer == kAnswerNo) {
@@ -143,8 +146,9 @@ CBatchDriver::FileStep CBatchDriver::CreateJob(const std::u16string& source, con
   job.m_encrypt = args->encrypt ? 1 : 0;
   job.m_source = source;
   job.m_destination = output;
+  job.m_sourceReadOnly = sourcesReadOnly;
   if (!job.Create()) {
-    m_frontEnd->ShowMessage(kCannotPrepareJob, source, MessageButtons::kOk);
+    m_frontEnd->ShowMessage(BatchMessage::kCannotPrepareJob, source, MessageButtons::kOk);
     return FileStep::kNextFile;
   }
   m_frontEnd->SetTitle((args->encrypt ? kEncryptingTitle : kDecryptingTitle) + FileNamePart(source));
@@ -220,7 +224,7 @@ uint64_t CBatchDriver::FinishedFileSize() {
 
 TickResult CBatchDriver::FailCurrentFile(uint32_t errorCode) {
   PauseClock();
-  m_frontEnd->ShowMessage(FailureText(errorCode), kDiskErrorTitle, MessageButtons::kOk);
+  m_frontEnd->ShowMessage(FailureMessage(errorCode), kDiskErrorTitle, MessageButtons::kOk);
   DiscardCurrentOutput();
   EndBatch();
   return TickResult::kFailed;

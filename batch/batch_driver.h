@@ -51,6 +51,9 @@ class CBatchDriver {
   uint64_t fileDone = 0;
   uint64_t fileTotal = 0;
   CEncryptFileProcess job{1};
+  // Sources are opened for reading only (zlv); the program opens them for reading and writing,
+  // so that a read-only source is reported as one that cannot be read.
+  bool sourcesReadOnly = false;
 
  private:
   enum class FileStep { kPrepared, kNextFile, kEndBatch };

@@ -3,6 +3,7 @@
 // dialog answers with real message boxes and dialogs, zlv on the terminal.
 #include <string>
 
+#include "batch/batch_messages.h"
 #include "batch/progress_figures.h"
 
 class CEncryptFile;
@@ -19,8 +20,9 @@ constexpr int kAnswerSkip = 1028;  // the container password prompt's Skip
 class CBatchFrontEnd {
  public:
   virtual ~CBatchFrontEnd() = default;
-  // A message about one file; returns the answer (kAnswerOk for an OK-only box).
-  virtual int ShowMessage(const std::u16string& text, const std::u16string& title, MessageButtons buttons) = 0;
+  // A message about one file, or a failed job's (titled kDiskErrorTitle); returns the answer
+  // (kAnswerOk for an OK-only box).
+  virtual int ShowMessage(BatchMessage message, const std::u16string& title, MessageButtons buttons) = 0;
   // Asks for the password of an opened container that the batch password does not open.
   // Returns kAnswerOk, kAnswerCancel or kAnswerSkip; *password gets what was typed in every case.
   // OK means the password opens the container: the driver asks again when it does not, so a

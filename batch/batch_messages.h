@@ -1,5 +1,6 @@
 #pragma once
-// The texts a batch shows, as the user sees them.
+// The texts a batch shows, as the user sees them in the dialogs, and the names the driver gives
+// its messages, so that another front end can say the same in its own words.
 
 // Titles
 constexpr char16_t kEncryptingTitle[] = u"正在加密 ";  // followed by the source's file name
@@ -18,3 +19,27 @@ constexpr char16_t kDiskWriteError[] = u"磁盘写入错误";
 // The source ended before all its data were read (it shrank while it was read, or a container
 // is cut short).
 constexpr char16_t kReadIncomplete[] = u"文件读取不完整";
+
+enum class BatchMessage {
+  kCannotReadSource,
+  kOutputExists,
+  kCannotOverwrite,
+  kCannotPrepareJob,
+  kDiskFull,
+  kDiskWriteError,
+  kReadIncomplete,
+};
+
+// The dialogs' text of a message.
+inline const char16_t* BatchMessageText(BatchMessage message) {
+  switch (message) {
+    case BatchMessage::kCannotReadSource: return kCannotReadSource;
+    case BatchMessage::kOutputExists: return kOutputExists;
+    case BatchMessage::kCannotOverwrite: return kCannotOverwrite;
+    case BatchMessage::kCannotPrepareJob: return kCannotPrepareJob;
+    case BatchMessage::kDiskFull: return kDiskFull;
+    case BatchMessage::kDiskWriteError: return kDiskWriteError;
+    case BatchMessage::kReadIncomplete: return kReadIncomplete;
+  }
+  return kDiskWriteError;
+}

@@ -12,15 +12,29 @@ constexpr char16_t kOldPasswordEmpty[] = u"原密码不能为空";
 constexpr char16_t kConfirmationEmpty[] = u"确认密码不能为空";
 constexpr char16_t kNewPasswordsDiffer[] = u"两次密码不一样";
 
+const char16_t* ProblemText(PasswordProblem problem) {
+  switch (problem) {
+    case PasswordProblem::kEmpty: return kPasswordEmpty;
+    case PasswordProblem::kRepeatDiffers: return kPasswordsDiffer;
+    case PasswordProblem::kWrong: return kPasswordWrong;
+    case PasswordProblem::kOldEmpty: return kOldPasswordEmpty;
+    case PasswordProblem::kConfirmationEmpty: return kConfirmationEmpty;
+    case PasswordProblem::kNewRepeatDiffers: return kNewPasswordsDiffer;
+    case PasswordProblem::kNone: break;
+  }
+  return u"";
+}
+
 PasswordVerdict Accept() {
   PasswordVerdict verdict;
   verdict.accepted = true;
   return verdict;
 }
 
-PasswordVerdict Refuse(const char16_t* text, const std::u16string& title, MessageIcon icon) {
+PasswordVerdict Refuse(PasswordProblem problem, const std::u16string& title, MessageIcon icon) {
   PasswordVerdict verdict;
-  verdict.text = text;
+  verdict.problem = problem;
+  verdict.text = ProblemText(problem);
   verdict.title = title;
   verdict.icon = icon;
   return verdict;
@@ -30,8 +44,8 @@ PasswordVerdict Refuse(const char16_t* text, const std::u16string& title, Messag
 
 PasswordVerdict CheckNewPassword(const std::u16string& password, const std::u16string& confirmation,
                                  const std::u16string& programName) {
-  if (password.empty() || confirmation.empty()) return Refuse(kPasswordEmpty, u"", MessageIcon::kWarning);
-  if (password != confirmation) return Refuse(kPasswordsDiffer, programName, MessageIcon::kWarning);
+  if (password.empty() || confirmation.empty()) return Refuse(PasswordProblem::kEmpty, u"", MessageIcon::kWarning);
+  if (password != confirmation) return Refuse(PasswordProblem::kRepeatDiffers, programName, MessageIcon::kWarning);
   return Accept();
 }
 
@@ -44,24 +58,24 @@ PasswordVerdict CheckContainerPassword(const std::u16string& password, CEncryptF
 PasswordVerdict CheckContainerPassword(const std::u16string& password,
                                        const std::function<bool(const std::u16string&)>& opens,
                                        const std::u16string& caption) {
-  if (password.empty()) return Refuse(kPasswordEmpty, caption, MessageIcon::kWarning);
-  if (!opens(password)) return Refuse(kPasswordWrong, caption, MessageIcon::kWarning);
+  if (password.empty()) return Refuse(PasswordProblem::kEmpty, caption, MessageIcon::kWarning);
+  if (!opens(password)) return Refuse(PasswordProblem::kWrong, caption, MessageIcon::kWarning);
   return Accept();
 }
 
 PasswordVerdict CheckPasswordChange(const std::u16string& oldPassword, const std::u16string& newPassword,
                                     const std::u16string& confirmation, const std::u16string& containerPath,
                                     const std::u16string& programName) {
-  if (oldPassword.empty()) return Refuse(kOldPasswordEmpty, programName, MessageIcon::kNone);
-  if (newPassword.empty()) return Refuse(kPasswordEmpty, programName, MessageIcon::kNone);
-  if (confirmation.empty()) return Refuse(kConfirmationEmpty, programName, MessageIcon::kNone);
-  if (newPassword != confirmation) return Refuse(kNewPasswordsDiffer, programName, MessageIcon::kNone);
+  if (oldPassword.empty()) return Refuse(PasswordProblem::kOldEmpty, programName, MessageIcon::kNone);
+  if (newPassword.empty()) return Refuse(PasswordProblem::kEmpty, programName, MessageIcon::kNone);
+  if (confirmation.empty()) return Refuse(PasswordProblem::kConfirmationEmpty, programName, MessageIcon::kNone);
+  if (newPassword != confirmation) return Refuse(PasswordProblem::kNewRepeatDiffers, programName, MessageIcon::kNone);
   CEncryptFile container;
   if (!container.Open(containerPath.c_str())) return Accept();
   bool matches = container.CheckPassword(oldPassword.c_str()) != 0;
   std::u16string fileName = container.GetFileName();
   container.Close();
-  if (!matches) return Refuse(kPasswordWrong, fileName, MessageIcon::kNone);
+  if (!matches) return Refuse(PasswordProblem::kWrong, fileName, MessageIcon::kNone);
   return Accept();
 }
 

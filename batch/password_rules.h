@@ -8,8 +8,20 @@ class CEncryptFile;
 
 enum class MessageIcon { kNone, kWarning };
 
+// Why a password was refused, for front ends that say it in their own words.
+enum class PasswordProblem {
+  kNone,
+  kEmpty,
+  kRepeatDiffers,
+  kWrong,
+  kOldEmpty,
+  kConfirmationEmpty,
+  kNewRepeatDiffers,
+};
+
 struct PasswordVerdict {
   bool accepted = false;
+  PasswordProblem problem = PasswordProblem::kNone;
   std::u16string text;  // the message when not accepted
   std::u16string title;
   MessageIcon icon = MessageIcon::kNone;

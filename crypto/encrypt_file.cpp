@@ -77,8 +77,12 @@ int CEncryptFile::SetPassword(const char16_t* password, int keySize, int blockSi
   return 1;
 }
 
-int CEncryptFile::Open(const char16_t* path) {
-  FileHandle file = FileOpen(path, kAccessReadWrite, kShareRead, kOpenExisting);
+int CEncryptFile::Open(const char16_t* path) { return OpenWithAccess(path, kAccessReadWrite); }
+
+int CEncryptFile::OpenForReading(const char16_t* path) { return OpenWithAccess(path, kAccessRead); }
+
+int CEncryptFile::OpenWithAccess(const char16_t* path, uint32_t access) {
+  FileHandle file = FileOpen(path, access, kShareRead, kOpenExisting);
   if (!file) return 0;
   Close();
   m_hFile = file;

@@ -33,6 +33,9 @@ class CEncryptFile {
   int SetPassword(const char16_t* password, int keySize, int blockSize);
   // Reading: Open, CheckPassword until it returns 1, BeginData, ReadData..., Close.
   int Open(const char16_t* path);
+  // Open with read access only, for a container that is only inspected, tested or deciphered:
+  // a read-only file opens too. ChangePassword then fails.
+  int OpenForReading(const char16_t* path);
   int CheckPassword(const char16_t* password);
   int ChangePassword(const char16_t* oldPassword, const char16_t* newPassword);
   int BeginData();
@@ -62,6 +65,7 @@ class CEncryptFile {
   uint32_t m_opened;
 
  private:
+  int OpenWithAccess(const char16_t* path, uint32_t access);
   int WriteHeader(platform::FileHandle file);
   void EncryptKeyBlock(const uint8_t dataKey[16]);
   void DecryptKeyBlock(uint8_t dataKey[16]);

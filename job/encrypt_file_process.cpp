@@ -46,12 +46,15 @@ int32_t CEncryptFileProcess::Create() {
 int CEncryptFileProcess::OpenFiles() {
   if (m_encrypt) {
     uint64_t size = 0;
-    if (!m_plainFile.Open(m_source.c_str(), kOpenExisting) || !FileGetSize(m_plainFile.m_hFile, &size)) return 0;
+    int opened = m_sourceReadOnly ? m_plainFile.OpenForReading(m_source.c_str())
+                                  : m_plainFile.Open(m_source.c_str(), kOpenExisting);
+    if (!opened || !FileGetSize(m_plainFile.m_hFile, &size)) return 0;
     std::u16string name = FileNamePart(m_plainFile.m_path);
     if (!m_container.Create(m_destination.c_str(), name.c_str(), kCreateNew)) return 0;
     m_container.SetDataSize(size);
   } else {
-    if (!m_container.Open(m_source.c_str()) || !m_plainFile.Open(m_destination.c_str(), kCreateNew)) return 0;
+    int opened = m_sourceReadOnly ? m_container.OpenForReading(m_source.c_str()) : m_container.Open(m_source.c_str());
+    if (!opened || !m_plainFile.Open(m_destination.c_str(), kCreateNew)) return 0;
   }
   m_done = 0;
   m_total = static_cast<uint64_t>(m_container.m_padCount) + m_container.m_dataSize;

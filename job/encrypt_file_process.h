@@ -41,6 +41,10 @@ class CEncryptFileProcess : public CThread {
   std::u16string m_source;        // encrypting: the plain file; decrypting: the container
   std::u16string m_destination;   // encrypting: the new container; decrypting: the new plain file
   uint32_t m_encrypt;
+  // The source is opened for reading only, so that a read-only one can be used (zlv). Otherwise
+  // it is opened with read and write access and a read-only source is refused, as the program's
+  // file list refuses it.
+  bool m_sourceReadOnly = false;
   uint8_t* m_buffer;
   int32_t m_bufferSize;
   std::atomic<uint32_t> m_lastError;  // 0, or the error code of the last failed or stopped run

@@ -14,6 +14,14 @@ int CLargeFile::Open(const char16_t* path, CreationDisposition creationDispositi
   return 1;
 }
 
+int CLargeFile::OpenForReading(const char16_t* path) {
+  Close();
+  m_hFile = FileOpen(path, kAccessRead, kShareRead, kOpenExisting);
+  if (!m_hFile) return 0;
+  m_path = path;
+  return 1;
+}
+
 void CLargeFile::Close() {
   if (m_hFile) FileClose(m_hFile);
   m_hFile = nullptr;

@@ -15,6 +15,9 @@ class CLargeFile {
   // Closes what was open, then opens path. 1 on success; 0 with m_hFile null and the system's
   // error left for the caller.
   int Open(const char16_t* path, platform::CreationDisposition creationDisposition);
+  // Opens an existing file with read access only, sharing it for reading only: nobody else can
+  // change it while it is held, but a read-only file opens too.
+  int OpenForReading(const char16_t* path);
   void Close();
 
   std::u16string m_path;           // the path last opened; empty when closed

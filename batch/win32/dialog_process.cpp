@@ -177,7 +177,8 @@ void CDialogProcess::RefreshDetails() {
   if (m_details) m_details->SetText(m_log.Text());
 }
 
-int CDialogProcess::ShowMessage(const std::u16string& text, const std::u16string& title, MessageButtons buttons) {
+int CDialogProcess::ShowMessage(BatchMessage message, const std::u16string& title, MessageButtons buttons) {
+  const char16_t* text = BatchMessageText(message);
   UINT type = buttons == MessageButtons::kYesNoCancel ? MB_YESNOCANCEL : MB_OK;
   int answer = ShowMessageBox(Handle(), text, title, type);
   m_log.Message(text, title, buttons, answer);

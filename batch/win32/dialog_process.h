@@ -45,7 +45,7 @@ class CDialogProcess : public CDialog, private CBatchFrontEnd {
 
  private:
   // CBatchFrontEnd
-  int ShowMessage(const std::u16string& text, const std::u16string& title, MessageButtons buttons) override;
+  int ShowMessage(BatchMessage message, const std::u16string& title, MessageButtons buttons) override;
   int AskFilePassword(CEncryptFile& container, std::u16string* password) override;
   void SetTitle(const std::u16string& title) override;
   void ShowProgress(const ProgressDisplay& display) override;

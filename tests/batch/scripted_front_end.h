@@ -46,8 +46,8 @@ class CScriptedFrontEnd : public CBatchFrontEnd {
   int clockResumes = 0;
   int ends = 0;
 
-  int ShowMessage(const std::u16string& text, const std::u16string& title, MessageButtons buttons) override {
-    messages.push_back({text, title, buttons});
+  int ShowMessage(BatchMessage message, const std::u16string& title, MessageButtons buttons) override {
+    messages.push_back({BatchMessageText(message), title, buttons});
     if (buttons == MessageButtons::kOk) return kAnswerOk;
     return Next(&answers, kAnswerCancel);
   }
