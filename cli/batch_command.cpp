@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "batch/batch_driver.h"
-#include "cli/texts.h"
+#include "cli/messages.h"
 #include "platform/path.h"
 
 namespace {
@@ -81,6 +81,7 @@ int RunBatchCommand(const BatchPlan& plan, CConsole& console) {
   for (size_t i = 0; i < plan.files.size() && !console.Interrupted(); ++i) {
     CZelvorArgs request = OneFileRequest(plan, plan.files[i]);
     CBatchDriver driver(&frontEnd);
+    driver.sourcesReadOnly = true;  // a read-only container or file is read as well as any
     frontEnd.BeginFile(&driver, doneEarlier);
     if (i == 0) frontEnd.StartClock();
     bool started = driver.Begin(&request) != 0;
@@ -97,9 +98,9 @@ int RunBatchCommand(const BatchPlan& plan, CConsole& console) {
   }
   frontEnd.PauseClock();
   if (console.Interrupted()) {
-    Report(console, texts::kInterrupted);
+    Report(console, Text(Message::kInterrupted));
     return 130;
   }
-  if (frontEnd.Cancelled()) Report(console, texts::kCancelled);
+  if (frontEnd.Cancelled()) Report(console, Text(Message::kCancelled));
   return done == plan.files.size() ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 // the standard streams, a scripted one stands in for it in the tests.
 #include <string>
 
+#include "cli/messages.h"
+
 class CConsole {
  public:
   virtual ~CConsole() = default;
@@ -30,4 +32,6 @@ inline void Report(CConsole& console, const std::u16string& text) { console.Erro
 inline void Report(CConsole& console, const std::u16string& subject, const std::u16string& text) {
   console.Error(u"zlv: " + subject + u": " + text);
 }
-inline void Hint(CConsole& console, const std::u16string& text) { console.Error(u"zlv: 提示：" + text); }
+inline void Hint(CConsole& console, const std::u16string& text) {
+  console.Error(u"zlv: " + Format(Message::kHint, {text}));
+}

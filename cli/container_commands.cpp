@@ -1,14 +1,12 @@
 #include "cli/container_commands.h"
 
-#include <cstdio>
 #include <functional>
 
-#include "batch/batch_messages.h"
-#include "cli/progress_line.h"
-#include "cli/texts.h"
+#include "cli/container_info.h"
+#include "cli/failure_causes.h"
+#include "cli/messages.h"
 #include "crypto/encrypt_file.h"
-#include "platform/file.h"
-#include "platform/path.h"
+#include "platform/errors.h"
 
 using namespace platform;
 
@@ -23,66 +21,61 @@ int ForEachContainer(const std::vector<std::u16string>& containers, CConsole& co
     if (!step(path)) allDone = false;
   }
   if (console.Interrupted()) {
-    Report(console, texts::kInterrupted);
+    Report(console, Text(Message::kInterrupted));
     return 130;
   }
   return allDone ? 0 : 1;
 }
 
-std::u16string Number(uint64_t value) { return Utf8ToUtf16(std::to_string(value)); }
-
-// The header's fields as stored, read apart from the container object, which keeps only what it
-// uses of them.
-std::u16string HeaderFields(const std::u16string& path) {
-  uint8_t header[kHeaderSize] = {};
-  uint32_t done = 0;
-  FileHandle file = FileOpen(path.c_str(), kAccessRead, kShareReadWrite, kOpenExisting);
-  bool read = file && FileRead(file, header, kHeaderSize, &done) && done == kHeaderSize;
-  if (file) FileClose(file);
-  if (!read) return std::u16string();
-  char text[160];
-  std::snprintf(text, sizeof text, "blockSize %u  keySize %u  padCount %u  flags 0x%02X  nameLength %u  overhead %u",
-                header[8], header[9], header[10], header[11], header[6] | (header[7] << 8), header[4] | (header[5] << 8));
-  return Utf8ToUtf16(text);
+void ReportOpenFailure(CConsole& console, const std::u16string& path) {
+  Report(console, path, OpenFailure(LastErrorCode(), path));
 }
 
-bool ShowInfo(const std::u16string& path, bool quiet, CConsole& console) {
-  CEncryptFile container;
-  if (!container.Open(path.c_str())) {
-    Report(console, path, texts::kOpenFailed);
+bool ShowInfo(const std::u16string& path, const InfoOptions& options, CConsole& console) {
+  ContainerInfo info;
+  if (!ReadContainerInfo(path, &info)) {
+    ReportOpenFailure(console, path);
     return false;
   }
-  std::u16string name = Printable(container.m_name);
-  uint64_t plainSize = container.m_dataSize, fileSize = container.m_fileSize;
-  container.Close();
-  if (quiet) return true;
-  console.Output(path);
-  console.Output(texts::kInfoStoredName + name);
-  console.Output(texts::kInfoPlainSize + Number(plainSize) + texts::kInfoBytes);
-  console.Output(texts::kInfoFileSize + Number(fileSize) + texts::kInfoBytes);
-  console.Output(u"  " + HeaderFields(path));
+  if (options.json) console.Output(InfoJson(info));
+  else if (!options.quiet)
+    for (const auto& line : InfoLines(info)) console.Output(line);
   return true;
 }
 
-// Opens the container and tests the password, reporting whichever fails.
-bool OpenWithPassword(const std::u16string& path, const std::u16string& password, CEncryptFile& container,
-                      CConsole& console) {
-  if (!container.Open(path.c_str())) {
-    Report(console, path, texts::kOpenFailed);
-    return false;
-  }
-  if (!container.CheckPassword(password.c_str())) {
-    Report(console, path, texts::kWrongPassword);
-    return false;
-  }
-  return true;
+// Tests the password on the container already opened, reporting a wrong one.
+bool PasswordOpens(CEncryptFile& container, const std::u16string& password, CConsole& console) {
+  if (container.CheckPassword(password.c_str())) return true;
+  Report(console, container.m_path, Text(Message::kWrongPassword));
+  return false;
 }
 
 bool CheckOne(const std::u16string& path, const std::u16string& password, bool quiet, CConsole& console) {
   CEncryptFile container;
-  if (!OpenWithPassword(path, password, container, console)) return false;
-  if (!quiet) console.Output(path + u": " + texts::kPasswordRight);
+  if (!container.OpenForReading(path.c_str())) {
+    ReportOpenFailure(console, path);
+    return false;
+  }
+  if (!PasswordOpens(container, password, console)) return false;
+  if (!quiet) console.Output(path + u": " + Text(Message::kPasswordRight));
   return true;
+}
+
+// Only a change needs write access. A container that opens for reading but not for writing is
+// read-only (its permissions, a read-only medium or share), and is said to be so.
+bool OpenForChange(const std::u16string& path, CEncryptFile& container, CConsole& console) {
+  if (container.Open(path.c_str())) return true;
+  uint32_t error = LastErrorCode();
+  bool readOnly = (error == kErrorAccessDenied || error == kErrorWriteProtect) &&
+                  container.OpenForReading(path.c_str());
+  container.Close();
+  if (readOnly) {
+    Report(console, path, Text(Message::kReadOnlyContainer));
+    return false;
+  }
+  SetLastErrorCode(error);
+  ReportOpenFailure(console, path);
+  return false;
 }
 
 // A wrong old password and a failed write both make ChangePassword return 0; the password is
@@ -90,20 +83,21 @@ bool CheckOne(const std::u16string& path, const std::u16string& password, bool q
 bool ChangeOne(const std::u16string& path, const std::u16string& oldPassword, const std::u16string& newPassword,
                bool quiet, CConsole& console) {
   CEncryptFile container;
-  if (!OpenWithPassword(path, oldPassword, container, console)) return false;
+  if (!OpenForChange(path, container, console) || !PasswordOpens(container, oldPassword, console)) return false;
   if (!container.ChangePassword(oldPassword.c_str(), newPassword.c_str())) {
-    Report(console, path, kDiskWriteError);
+    Report(console, path, Format(Message::kDiskWriteError, {CauseOf(LastErrorCode(), path)}));
     return false;
   }
   container.Close();
-  if (!quiet) console.Output(path + u": " + texts::kDone);
+  if (!quiet) console.Output(path + u": " + Text(Message::kDone));
   return true;
 }
 
 }  // namespace
 
-int RunInfo(const std::vector<std::u16string>& containers, bool quiet, CConsole& console) {
-  return ForEachContainer(containers, console, [&](const std::u16string& path) { return ShowInfo(path, quiet, console); });
+int RunInfo(const std::vector<std::u16string>& containers, const InfoOptions& options, CConsole& console) {
+  return ForEachContainer(containers, console,
+                          [&](const std::u16string& path) { return ShowInfo(path, options, console); });
 }
 
 int RunCheck(const std::vector<std::u16string>& containers, const std::u16string& password, bool quiet,

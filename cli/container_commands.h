@@ -7,12 +7,17 @@
 
 #include "cli/console.h"
 
+struct InfoOptions {
+  bool quiet = false;  // nothing on standard output; the status says which containers open
+  bool json = false;   // one JSON object per line and container, also with quiet
+};
+
 // The header's fields, the stored name and the plain size; no password needed.
-int RunInfo(const std::vector<std::u16string>& containers, bool quiet, CConsole& console);
+int RunInfo(const std::vector<std::u16string>& containers, const InfoOptions& options, CConsole& console);
 // Tests the password on each container and writes nothing.
 int RunCheck(const std::vector<std::u16string>& containers, const std::u16string& password, bool quiet,
              CConsole& console);
-// Changes each container's password in place, reporting what the change-password command
-// writes into a row: "完成", "密码错误" or "打开失败".
+// Changes each container's password in place, reporting for each what the change-password
+// command writes into its row (done, wrong password, cannot open), or that it is read-only.
 int RunPasswd(const std::vector<std::u16string>& containers, const std::u16string& oldPassword,
               const std::u16string& newPassword, bool quiet, CConsole& console);

@@ -3,7 +3,7 @@
 #include "batch/output_names.h"
 #include "batch/password_rules.h"
 #include "cli/open_reader.h"
-#include "cli/texts.h"
+#include "cli/messages.h"
 #include "platform/errors.h"
 #include "platform/path.h"
 
@@ -70,13 +70,13 @@ CMountTable::Asked CMountTable::AskOwnPassword(const std::u16string& path, CCont
                                               CConsole& console) {
   if (!console.Interactive() || LastErrorCode() == kErrorNotSupported) {
     ReportRefusedPassword(path, console);
-    Report(console, path, texts::kLeftOut);
+    Report(console, path, Text(Message::kLeftOut));
     return Asked::kLeftOut;
   }
-  Report(console, texts::kDecryptCaption, texts::kFileName + FileNameOf(path));
+  Report(console, Format(Message::kAskFilePassword, {FileNameOf(path)}));
   for (;;) {
     std::u16string typed, choice;
-    if (!console.ReadLine(texts::kFilePassword, true, &typed)) return Asked::kCancelled;
+    if (!console.ReadLine(Text(Message::kFilePassword), true, &typed)) return Asked::kCancelled;
     bool empty = typed.empty();
     bool unlocked = !empty && reader.CheckPassword(typed.c_str());
     WipePassword(&typed);
@@ -86,10 +86,10 @@ CMountTable::Asked CMountTable::AskOwnPassword(const std::u16string& path, CCont
       continue;
     }
     do {
-      if (!console.ReadLine(texts::kPasswordChoices, false, &choice)) return Asked::kCancelled;
+      if (!console.ReadLine(Text(Message::kPasswordChoices), false, &choice)) return Asked::kCancelled;
     } while (choice != u"r" && choice != u"s" && choice != u"c");
     if (choice == u"s") {
-      Report(console, path, texts::kLeftOut);
+      Report(console, path, Text(Message::kLeftOut));
       return Asked::kLeftOut;
     }
     if (choice == u"c") return Asked::kCancelled;

@@ -1,11 +1,12 @@
 #include "cli/open_reader.h"
 
-#include "cli/texts.h"
+#include "cli/failure_causes.h"
+#include "cli/messages.h"
 #include "platform/errors.h"
 
 bool OpenReader(const std::u16string& path, CContainerReader& reader, CConsole& console) {
   if (reader.Open(path.c_str())) return true;
-  Report(console, path, texts::kOpenFailed);
+  Report(console, path, OpenFailure(platform::LastErrorCode(), path));
   return false;
 }
 
@@ -20,5 +21,5 @@ bool OpenReader(const std::u16string& path, const std::u16string& password, CCon
 // Only 16 bytes of data key are stored: a container claiming a longer key opens but cannot be read.
 void ReportRefusedPassword(const std::u16string& path, CConsole& console) {
   bool unsupported = platform::LastErrorCode() == platform::kErrorNotSupported;
-  Report(console, path, unsupported ? texts::kKeySizeUnsupported : texts::kWrongPassword);
+  Report(console, path, Text(unsupported ? Message::kKeySizeUnsupported : Message::kWrongPassword));
 }

@@ -1,6 +1,6 @@
 #include "cli/options.h"
 
-#include "cli/texts.h"
+#include "cli/messages.h"
 
 namespace {
 
@@ -19,6 +19,7 @@ const OptionSpec kOptionSpecs[] = {
     {u"quiet", u'q', Takes::kNothing},      {u"help", u'h', Takes::kNothing},
     {u"version", 0, Takes::kNothing},       {u"offset", 0, Takes::kValue},
     {u"length", 0, Takes::kValue},          {u"background", 0, Takes::kNothing},
+    {u"json", 0, Takes::kNothing},
 };
 
 const OptionSpec* FindLong(const std::u16string& name) {
@@ -33,8 +34,8 @@ const OptionSpec* FindShort(char16_t name) {
   return nullptr;
 }
 
-bool Fail(std::u16string* error, const char16_t* text, const std::u16string& detail = std::u16string()) {
-  *error = text + detail;
+bool Fail(std::u16string* error, Message message, const std::u16string& detail = std::u16string()) {
+  *error = Format(message, {detail});
   return false;
 }
 
@@ -67,19 +68,23 @@ bool ParseByteCount(const std::u16string& text, uint64_t* value) {
 
 bool Apply(const OptionSpec& option, const std::u16string& value, ZlvOptions* options, std::u16string* error) {
   std::u16string name = option.longName;
-  if (option.takes == Takes::kValue && value.empty()) return Fail(error, texts::kMissingArgument, u"--" + name);
+  if (option.takes == Takes::kValue && value.empty()) return Fail(error, Message::kMissingArgument, u"--" + name);
   if (name == u"output") options->outputFolder = value;
   else if (name == u"password-file") options->passwordFile = value;
   else if (name == u"new-password-file") options->newPasswordFile = value;
-  else if (name == u"codepage" && !ParseCodePage(value, &options->codePage)) return Fail(error, texts::kBadCodePage, value);
-  else if (name == u"offset" && !ParseByteCount(value, &options->offset)) return Fail(error, texts::kBadByteCount, value);
-  else if (name == u"length" && !ParseByteCount(value, &options->length)) return Fail(error, texts::kBadByteCount, value);
+  else if (name == u"codepage" && !ParseCodePage(value, &options->codePage))
+    return Fail(error, Message::kBadCodePage, value);
+  else if (name == u"offset" && !ParseByteCount(value, &options->offset))
+    return Fail(error, Message::kBadByteCount, value);
+  else if (name == u"length" && !ParseByteCount(value, &options->length))
+    return Fail(error, Message::kBadByteCount, value);
   else if (name == u"background") options->background = true;
   else if (name == u"overwrite") options->overwrite = true;
   else if (name == u"keep-both") options->keepBoth = true;
   else if (name == u"quiet") options->quiet = true;
   else if (name == u"help") options->help = true;
   else if (name == u"version") options->version = true;
+  else if (name == u"json") options->json = true;
   return true;
 }
 
@@ -89,13 +94,13 @@ bool ParseLong(const std::vector<std::u16string>& args, size_t* i, ZlvOptions* o
   size_t equals = arg.find(u'=');
   std::u16string name = arg.substr(2, equals == std::u16string::npos ? std::u16string::npos : equals - 2);
   const OptionSpec* option = FindLong(name);
-  if (!option) return Fail(error, texts::kUnknownOption, arg.substr(0, equals));
+  if (!option) return Fail(error, Message::kUnknownOption, arg.substr(0, equals));
   if (option->takes == Takes::kNothing) {
-    if (equals != std::u16string::npos) return Fail(error, texts::kUnexpectedArgument, u"--" + name);
+    if (equals != std::u16string::npos) return Fail(error, Message::kUnexpectedArgument, u"--" + name);
     return Apply(*option, std::u16string(), options, error);
   }
   if (equals != std::u16string::npos) return Apply(*option, arg.substr(equals + 1), options, error);
-  if (*i + 1 >= args.size()) return Fail(error, texts::kMissingArgument, u"--" + name);
+  if (*i + 1 >= args.size()) return Fail(error, Message::kMissingArgument, u"--" + name);
   return Apply(*option, args[++*i], options, error);
 }
 
@@ -104,13 +109,13 @@ bool ParseShort(const std::vector<std::u16string>& args, size_t* i, ZlvOptions* 
   const std::u16string& arg = args[*i];
   for (size_t k = 1; k < arg.size(); ++k) {
     const OptionSpec* option = FindShort(arg[k]);
-    if (!option) return Fail(error, texts::kUnknownOption, std::u16string(u"-") + arg[k]);
+    if (!option) return Fail(error, Message::kUnknownOption, std::u16string(u"-") + arg[k]);
     if (option->takes == Takes::kNothing) {
       if (!Apply(*option, std::u16string(), options, error)) return false;
       continue;
     }
     if (k + 1 < arg.size()) return Apply(*option, arg.substr(k + 1), options, error);
-    if (*i + 1 >= args.size()) return Fail(error, texts::kMissingArgument, std::u16string(u"-") + arg[k]);
+    if (*i + 1 >= args.size()) return Fail(error, Message::kMissingArgument, std::u16string(u"-") + arg[k]);
     return Apply(*option, args[++*i], options, error);
   }
   return true;
@@ -135,20 +140,22 @@ bool ParseCommand(const std::u16string& word, ZlvCommand* command) {
 bool CheckCombination(const ZlvOptions& options, std::u16string* error) {
   bool batch = options.command == ZlvCommand::kEncrypt || options.command == ZlvCommand::kDecrypt;
   bool mount = options.command == ZlvCommand::kMount, cat = options.command == ZlvCommand::kCat;
-  if (options.overwrite && options.keepBoth) return Fail(error, texts::kBothAnswers);
-  if (!batch && !mount && !options.outputFolder.empty()) return Fail(error, texts::kOptionNotForCommand, u"--output");
-  if (!cat && options.offset != 0) return Fail(error, texts::kOptionNotForCommand, u"--offset");
-  if (!cat && options.length != UINT64_MAX) return Fail(error, texts::kOptionNotForCommand, u"--length");
-  if (!mount && options.background) return Fail(error, texts::kOptionNotForCommand, u"--background");
-  if (cat && options.files.size() != 1) return Fail(error, texts::kCatOneContainer);
-  if (mount && options.files.empty()) return Fail(error, texts::kMountNeedsContainers);
-  if (!batch && options.overwrite) return Fail(error, texts::kOptionNotForCommand, u"--overwrite");
-  if (!batch && options.keepBoth) return Fail(error, texts::kOptionNotForCommand, u"--keep-both");
+  if (options.overwrite && options.keepBoth) return Fail(error, Message::kBothAnswers);
+  if (!batch && !mount && !options.outputFolder.empty()) return Fail(error, Message::kOptionNotForCommand, u"--output");
+  if (!cat && options.offset != 0) return Fail(error, Message::kOptionNotForCommand, u"--offset");
+  if (!cat && options.length != UINT64_MAX) return Fail(error, Message::kOptionNotForCommand, u"--length");
+  if (!mount && options.background) return Fail(error, Message::kOptionNotForCommand, u"--background");
+  if (cat && options.files.size() != 1) return Fail(error, Message::kCatOneContainer);
+  if (mount && options.files.empty()) return Fail(error, Message::kMountNeedsContainers);
+  if (!batch && options.overwrite) return Fail(error, Message::kOptionNotForCommand, u"--overwrite");
+  if (!batch && options.keepBoth) return Fail(error, Message::kOptionNotForCommand, u"--keep-both");
   if (options.command != ZlvCommand::kPasswd && !options.newPasswordFile.empty())
-    return Fail(error, texts::kOptionNotForCommand, u"--new-password-file");
+    return Fail(error, Message::kOptionNotForCommand, u"--new-password-file");
+  if (options.command != ZlvCommand::kInfo && options.json)
+    return Fail(error, Message::kOptionNotForCommand, u"--json");
   if (options.command == ZlvCommand::kInfo && !options.passwordFile.empty())
-    return Fail(error, texts::kOptionNotForCommand, u"--password-file");
-  if (options.passwordFile == u"-" && options.newPasswordFile == u"-") return Fail(error, texts::kStdinTwice);
+    return Fail(error, Message::kOptionNotForCommand, u"--password-file");
+  if (options.passwordFile == u"-" && options.newPasswordFile == u"-") return Fail(error, Message::kStdinTwice);
   return true;
 }
 
@@ -170,10 +177,10 @@ bool ParseOptions(const std::vector<std::u16string>& args, ZlvOptions* options, 
     }
   }
   if (options->help || options->version) return true;
-  if (words.empty()) return Fail(error, texts::kMissingCommand);
-  if (!ParseCommand(words[0], &options->command)) return Fail(error, texts::kUnknownCommand, words[0]);
+  if (words.empty()) return Fail(error, Message::kMissingCommand);
+  if (!ParseCommand(words[0], &options->command)) return Fail(error, Message::kUnknownCommand, words[0]);
   options->files.assign(words.begin() + 1, words.end());
-  if (options->files.empty()) return Fail(error, texts::kNoFiles);
+  if (options->files.empty()) return Fail(error, Message::kNoFiles);
   if (options->command == ZlvCommand::kMount) {
     options->mountPoint = options->outputFolder;
     if (options->mountPoint.empty()) {

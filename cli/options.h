@@ -21,6 +21,7 @@ struct ZlvOptions {
   uint64_t length = UINT64_MAX;    // cat: bytes at most; UINT64_MAX: to the end
   bool background = false;         // mount: detach once mounted
   std::u16string mountPoint;       // mount: -o, else the last word
+  bool json = false;               // info only
   bool help = false;
   bool version = false;
 };

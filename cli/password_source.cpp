@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cli/texts.h"
+#include "cli/messages.h"
 #include "crypto/password_keys.h"
 
 namespace {
@@ -25,10 +25,10 @@ bool DecodeOne(const uint8_t* bytes, size_t length, size_t* i, uint32_t* code) {
   return true;
 }
 
-bool Refuse(std::u16string* password, std::u16string* error, const char16_t* reason) {
+bool Refuse(std::u16string* password, std::u16string* error, Message reason) {
   SecureWipe(&(*password)[0], password->size() * sizeof(char16_t));
   password->clear();
-  *error = reason;
+  *error = Text(reason);
   return false;
 }
 
@@ -54,14 +54,14 @@ bool DecodeStrictUtf8(const char* bytes, size_t length, std::u16string* text) {
 
 bool PasswordFromBytes(const std::string& bytes, std::u16string* password, std::u16string* error) {
   password->clear();
-  if (bytes.empty()) return Refuse(password, error, texts::kPasswordFileEmpty);
+  if (bytes.empty()) return Refuse(password, error, Message::kPasswordFileEmpty);
   size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   size_t end = bytes.find('\n', start);
   if (end == std::string::npos) end = bytes.size();
   if (end > start && bytes[end - 1] == '\r') --end;
-  if (end - start > kMaxPasswordLineBytes) return Refuse(password, error, texts::kPasswordFileTooLong);
-  if (bytes.find('\0', start) < end) return Refuse(password, error, texts::kPasswordFileNul);
+  if (end - start > kMaxPasswordLineBytes) return Refuse(password, error, Message::kPasswordFileTooLong);
+  if (bytes.find('\0', start) < end) return Refuse(password, error, Message::kPasswordFileNul);
   if (!DecodeStrictUtf8(bytes.data() + start, end - start, password))
-    return Refuse(password, error, texts::kPasswordFileNotUtf8);
+    return Refuse(password, error, Message::kPasswordFileNotUtf8);
   return true;
 }

@@ -1,10 +1,12 @@
 #include "cli/passwords.h"
 
 #include "batch/password_rules.h"
+#include "cli/failure_causes.h"
 #include "cli/password_source.h"
-#include "cli/texts.h"
+#include "cli/messages.h"
 #include "crypto/encrypt_file.h"
 #include "crypto/password_keys.h"
+#include "platform/errors.h"
 #include "platform/file.h"
 
 using namespace platform;
@@ -18,16 +20,21 @@ void WipeBytes(std::string* bytes) {
   bytes->clear();
 }
 
-// The bytes of a file up to its first LF, or a little more than the longest line allowed.
-bool ReadFirstLineBytes(const std::u16string& path, std::string* bytes) {
+// The bytes of a file up to its first LF, or a little more than the longest line allowed. On
+// failure the system's error code is left in *error.
+bool ReadFirstLineBytes(const std::u16string& path, std::string* bytes, uint32_t* error) {
   FileHandle file = FileOpen(path.c_str(), kAccessRead, kShareReadWrite, kOpenExisting);
+  *error = LastErrorCode();
   if (!file) return false;
   char chunk[4096];
   uint32_t done = 0;
   bool ok = true;
   bytes->reserve(sizeof chunk);
   while (bytes->find('\n') == std::string::npos && bytes->size() <= kMaxPasswordLineBytes + 6) {
-    if (!FileRead(file, chunk, sizeof chunk, &done)) ok = false;
+    if (!FileRead(file, chunk, sizeof chunk, &done)) {
+      ok = false;
+      *error = LastErrorCode();
+    }
     if (!ok || done == 0) break;
     bytes->append(chunk, done);
   }
@@ -37,8 +44,8 @@ bool ReadFirstLineBytes(const std::u16string& path, std::string* bytes) {
 }
 
 void ReportVerdict(CConsole& console, const PasswordVerdict& verdict) {
-  if (verdict.title.empty() || verdict.title == kProgramName) Report(console, verdict.text);
-  else Report(console, verdict.title, verdict.text);
+  if (verdict.title.empty() || verdict.title == kProgramName) Report(console, VerdictText(verdict));
+  else Report(console, verdict.title, VerdictText(verdict));
 }
 
 Obtained Ask(CConsole& console, const char16_t* prompt, std::u16string* password) {
@@ -49,7 +56,7 @@ Obtained Ask(CConsole& console, const char16_t* prompt, std::u16string* password
 }
 
 Obtained NobodyToAsk(CConsole& console, const char16_t* hint) {
-  Report(console, texts::kNoPassword);
+  Report(console, Text(Message::kNoPassword));
   Hint(console, hint);
   return Obtained::kRefused;
 }
@@ -57,7 +64,7 @@ Obtained NobodyToAsk(CConsole& console, const char16_t* hint) {
 // The first of paths that opens as a container, left open in *container; false when none does.
 bool OpenFirstContainer(const std::vector<std::u16string>& paths, CEncryptFile* container) {
   for (const auto& path : paths) {
-    if (container->Open(path.c_str())) return true;
+    if (container->OpenForReading(path.c_str())) return true;
   }
   return false;
 }
@@ -69,15 +76,30 @@ std::u16string FirstContainerPath(const std::vector<std::u16string>& paths) {
 
 }  // namespace
 
+const char16_t* VerdictText(const PasswordVerdict& verdict) {
+  switch (verdict.problem) {
+    case PasswordProblem::kEmpty: return Text(Message::kPasswordEmpty);
+    case PasswordProblem::kRepeatDiffers: return Text(Message::kPasswordsDiffer);
+    case PasswordProblem::kWrong: return Text(Message::kPasswordWrongTryAgain);
+    case PasswordProblem::kOldEmpty: return Text(Message::kOldPasswordEmpty);
+    case PasswordProblem::kConfirmationEmpty: return Text(Message::kConfirmationEmpty);
+    case PasswordProblem::kNewRepeatDiffers: return Text(Message::kNewPasswordsDiffer);
+    case PasswordProblem::kNone: break;
+  }
+  return u"";
+}
+
 Obtained ReadPasswordFile(CConsole& console, const std::u16string& path, std::u16string* password) {
   std::string bytes;
-  bool read = path == u"-" ? console.ReadInputLine(&bytes) : ReadFirstLineBytes(path, &bytes);
+  uint32_t readError = 0;
+  bool read = path == u"-" ? console.ReadInputLine(&bytes) : ReadFirstLineBytes(path, &bytes, &readError);
   std::u16string error;
   bool parsed = read && PasswordFromBytes(bytes, password, &error);
   WipeBytes(&bytes);
   if (parsed) return Obtained::kOk;
   if (console.Interrupted()) return Obtained::kInterrupted;
-  Report(console, path == u"-" ? texts::kStandardInput : path, read ? error : texts::kPasswordFileUnreadable);
+  if (!read) error = Format(Message::kPasswordFileUnreadable, {CauseOf(readError, path)});
+  Report(console, path == u"-" ? Text(Message::kStandardInput) : path, error);
   return Obtained::kRefused;
 }
 
@@ -90,11 +112,11 @@ Obtained ObtainNewPassword(CConsole& console, const std::u16string& passwordFile
     ReportVerdict(console, verdict);
     return Obtained::kRefused;
   }
-  if (!console.Interactive()) return NobodyToAsk(console, texts::kNoPasswordHint);
+  if (!console.Interactive()) return NobodyToAsk(console, Text(Message::kNoPasswordHint));
   for (;;) {
     std::u16string confirmation;
-    Obtained typed = Ask(console, texts::kEnterPassword, password);
-    if (typed == Obtained::kOk) typed = Ask(console, texts::kRepeatPassword, &confirmation);
+    Obtained typed = Ask(console, Text(Message::kEnterPassword), password);
+    if (typed == Obtained::kOk) typed = Ask(console, Text(Message::kRepeatPassword), &confirmation);
     if (typed != Obtained::kOk) return typed;
     PasswordVerdict verdict = CheckNewPassword(*password, confirmation, kProgramName);
     WipePassword(&confirmation);
@@ -113,11 +135,11 @@ Obtained ObtainPassword(CConsole& console, const std::u16string& passwordFile,
     ReportVerdict(console, CheckNewPassword(*password, *password, kProgramName));
     return Obtained::kRefused;
   }
-  if (!console.Interactive()) return NobodyToAsk(console, texts::kNoPasswordHint);
+  if (!console.Interactive()) return NobodyToAsk(console, Text(Message::kNoPasswordHint));
   CEncryptFile container;
   bool test = testOnFirstContainer && OpenFirstContainer(containers, &container);
   for (;;) {
-    Obtained typed = Ask(console, texts::kPassword, password);
+    Obtained typed = Ask(console, Text(Message::kPassword), password);
     if (typed != Obtained::kOk) return typed;
     PasswordVerdict verdict = test ? CheckContainerPassword(*password, container, container.GetFileName())
                                    : CheckNewPassword(*password, *password, kProgramName);
@@ -141,13 +163,14 @@ Obtained ObtainPasswordChange(CConsole& console, const std::u16string& oldFile, 
   if (!verdict.accepted) ReportVerdict(console, verdict);
   if (!verdict.accepted) return Obtained::kRefused;
   if (oldGiven && newGiven) return Obtained::kOk;
-  if (!console.Interactive()) return NobodyToAsk(console, oldGiven ? texts::kNoNewPasswordHint : texts::kNoPasswordHint);
+  if (!console.Interactive())
+    return NobodyToAsk(console, Text(oldGiven ? Message::kNoNewPasswordHint : Message::kNoPasswordHint));
   std::u16string testedContainer = oldGiven ? std::u16string() : FirstContainerPath(containers);
   for (;;) {
     std::u16string confirmation = newGiven ? *newPassword : std::u16string();
-    Obtained typed = oldGiven ? Obtained::kOk : Ask(console, texts::kOldPassword, oldPassword);
-    if (typed == Obtained::kOk && !newGiven) typed = Ask(console, texts::kNewPassword, newPassword);
-    if (typed == Obtained::kOk && !newGiven) typed = Ask(console, texts::kRepeatPassword, &confirmation);
+    Obtained typed = oldGiven ? Obtained::kOk : Ask(console, Text(Message::kOldPassword), oldPassword);
+    if (typed == Obtained::kOk && !newGiven) typed = Ask(console, Text(Message::kNewPassword), newPassword);
+    if (typed == Obtained::kOk && !newGiven) typed = Ask(console, Text(Message::kRepeatPassword), &confirmation);
     if (typed != Obtained::kOk) return typed;
     verdict = CheckPasswordChange(*oldPassword, *newPassword, confirmation, testedContainer, kProgramName);
     WipePassword(&confirmation);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/password_rules.h"
 #include "cli/console.h"
 
 enum class Obtained {
@@ -33,3 +34,6 @@ Obtained ObtainPassword(CConsole& console, const std::u16string& passwordFile,
 Obtained ObtainPasswordChange(CConsole& console, const std::u16string& oldFile, const std::u16string& newFile,
                               const std::vector<std::u16string>& containers, std::u16string* oldPassword,
                               std::u16string* newPassword);
+
+// Why the password rules refused a password, in zlv's language.
+const char16_t* VerdictText(const PasswordVerdict& verdict);

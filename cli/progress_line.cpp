@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/messages.h"
 #include "platform/path.h"
 
 namespace {
@@ -53,7 +54,8 @@ std::u16string FormatProgressLine(const ProgressDisplay& display, uint64_t bytes
   char file[16], total[16];
   std::snprintf(file, sizeof file, "%3d%%", display.filePercent);
   std::snprintf(total, sizeof total, "%3d%%", display.totalPercent);
-  return Ascii(file) + u"  进度 " + Ascii(total) + u"  已用时间 " + display.elapsedText + u"  剩余时间 " +
+  return Ascii(file) + u"  " + Text(Message::kProgressTotal) + u" " + Ascii(total) + u"  " +
+         Text(Message::kProgressElapsed) + u" " + display.elapsedText + u"  " + Text(Message::kProgressLeft) + u" " +
          display.remainingText + u"  " + FormatRate(bytesPerSecond) + u"  " + title;
 }
 

@@ -2,10 +2,15 @@
 
 #include "batch/batch_driver.h"
 #include "batch/password_rules.h"
+#include "cli/failure_causes.h"
+#include "cli/messages.h"
+#include "cli/passwords.h"
 #include "cli/progress_line.h"
-#include "cli/texts.h"
 #include "crypto/encrypt_file.h"
+#include "job/large_file.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/path.h"
 
 namespace {
 
@@ -46,23 +51,49 @@ void CTerminalFrontEnd::StartClock() {
   m_clockRunning = true;
 }
 
-// Every message with an OK button only tells that a file is left behind (or that a disk error
-// ends the batch); the one question with Yes, No and Cancel is about an existing output.
-int CTerminalFrontEnd::ShowMessage(const std::u16string& text, const std::u16string& title, MessageButtons buttons) {
-  if (buttons == MessageButtons::kOk) {
-    m_failed = true;
-    Report(m_console, title, text);
-    return kAnswerOk;
+// The question about an existing output is answered; every other message tells that a file is
+// left behind, or that a disk error ends the batch. The driver's texts do not say why: zlv adds
+// the cause, from the error code the failed step left and by looking at the files again.
+int CTerminalFrontEnd::ShowMessage(BatchMessage message, const std::u16string& title, MessageButtons) {
+  uint32_t errorCode = platform::LastErrorCode();
+  if (message == BatchMessage::kOutputExists) return AnswerOverwrite(title);
+  m_failed = true;
+  // A disk error's title names no file: the source at hand is the subject.
+  std::u16string subject = m_driver && title == kDiskErrorTitle ? m_driver->job.m_source : title;
+  Report(m_console, subject, Explain(message, subject, errorCode));
+  return kAnswerOk;
+}
+
+std::u16string CTerminalFrontEnd::Explain(BatchMessage message, const std::u16string& path, uint32_t errorCode) {
+  switch (message) {
+    case BatchMessage::kCannotReadSource: {
+      CLargeFile source;
+      if (source.OpenForReading(path.c_str())) return Text(Message::kCannotReadSource);
+      return Format(Message::kCannotOpenSource, {CauseOf(platform::LastErrorCode(), path)});
+    }
+    case BatchMessage::kCannotOverwrite: return Format(Message::kCannotOverwrite, {CauseOf(errorCode, path)});
+    case BatchMessage::kCannotPrepareJob:
+      if (!m_driver) return Text(Message::kCannotPrepareJob);
+      return WhyJobNotPrepared(m_driver->args->encrypt != 0, path, m_driver->job.m_destination, errorCode);
+    case BatchMessage::kDiskFull: return Text(Message::kDiskFull);
+    case BatchMessage::kReadIncomplete: return Text(Message::kReadIncomplete);
+    case BatchMessage::kDiskWriteError:
+    case BatchMessage::kOutputExists: break;  // the question is asked, not explained
   }
+  uint32_t jobError = m_driver ? m_driver->job.m_lastError.load() : errorCode;
+  return Format(Message::kDiskWriteError, {CauseOf(jobError, path)});
+}
+
+int CTerminalFrontEnd::AnswerOverwrite(const std::u16string& path) {
   if (m_answers.overwrite) return kAnswerYes;
   if (m_answers.keepBoth) return kAnswerNo;
-  if (!m_console.Interactive()) return AnswerOverwriteUnasked(title);
+  if (!m_console.Interactive()) return AnswerOverwriteUnasked(path);
   for (;;) {
     std::u16string line;
-    if (!m_console.ReadLine(u"zlv: " + title + u": " + text + texts::kOverwriteChoices, false, &line)) return Cancel();
+    if (!m_console.ReadLine(u"zlv: " + path + u": " + Text(Message::kOverwriteQuestion), false, &line)) return Cancel();
     std::u16string word = Normalized(line);
-    if (IsOneOf(word, {u"y", u"yes", u"是"})) return kAnswerYes;
-    if (IsOneOf(word, {u"n", u"no", u"否"})) return kAnswerNo;
+    if (IsOneOf(word, {u"y", u"yes", u"是", u"覆盖"})) return kAnswerYes;
+    if (IsOneOf(word, {u"n", u"no", u"否", u"保留两者"})) return kAnswerNo;
     if (IsOneOf(word, {u"c", u"cancel", u"取消"})) return Cancel();
   }
 }
@@ -70,8 +101,8 @@ int CTerminalFrontEnd::ShowMessage(const std::u16string& text, const std::u16str
 // Nobody to ask: the file fails, the batch goes on. Cancel ends this file's one-file batch only.
 int CTerminalFrontEnd::AnswerOverwriteUnasked(const std::u16string& path) {
   m_failed = true;
-  Report(m_console, path, texts::kExistsIgnored);
-  Hint(m_console, texts::kExistsHint);
+  Report(m_console, path, Text(Message::kExistsIgnored));
+  Hint(m_console, Text(Message::kExistsHint));
   return kAnswerCancel;
 }
 
@@ -81,20 +112,20 @@ int CTerminalFrontEnd::AskFilePassword(CEncryptFile& container, std::u16string* 
   std::u16string name = container.GetFileName();
   if (!m_console.Interactive()) {
     m_skipped = true;
-    Report(m_console, container.m_path, texts::kWrongPasswordIgnored);
+    Report(m_console, container.m_path, Text(Message::kWrongPasswordIgnored));
     return kAnswerSkip;
   }
-  Report(m_console, texts::kDecryptCaption, texts::kFileName + name);
+  Report(m_console, Format(Message::kAskFilePassword, {name}));
   for (;;) {
     std::u16string typed;
-    if (!m_console.ReadLine(texts::kFilePassword, true, &typed)) return Cancel();
-    PasswordVerdict verdict = CheckContainerPassword(typed, container, texts::kDecryptCaption);
+    if (!m_console.ReadLine(Text(Message::kFilePassword), true, &typed)) return Cancel();
+    PasswordVerdict verdict = CheckContainerPassword(typed, container, name);
     if (verdict.accepted) {
       *password = typed;
       WipePassword(&typed);
       return kAnswerOk;
     }
-    Report(m_console, name, verdict.text);
+    Report(m_console, name, VerdictText(verdict));
     bool empty = typed.empty();
     WipePassword(&typed);
     if (!empty) continue;
@@ -107,14 +138,14 @@ int CTerminalFrontEnd::AskFilePassword(CEncryptFile& container, std::u16string* 
 int CTerminalFrontEnd::AskAfterEmptyPassword() {
   for (;;) {
     std::u16string line;
-    if (!m_console.ReadLine(texts::kPasswordChoices, false, &line)) return Cancel();
+    if (!m_console.ReadLine(Text(Message::kPasswordChoices), false, &line)) return Cancel();
     std::u16string word = Normalized(line);
-    if (IsOneOf(word, {u"r", u"重试"})) return kAnswerOk;
-    if (IsOneOf(word, {u"s", u"跳过"})) {
+    if (IsOneOf(word, {u"r", u"retry", u"重试"})) return kAnswerOk;
+    if (IsOneOf(word, {u"s", u"skip", u"跳过"})) {
       m_skipped = true;
       return kAnswerSkip;
     }
-    if (IsOneOf(word, {u"c", u"取消"})) return Cancel();
+    if (IsOneOf(word, {u"c", u"cancel", u"取消"})) return Cancel();
   }
 }
 
@@ -123,9 +154,13 @@ int CTerminalFrontEnd::Cancel() {
   return kAnswerCancel;
 }
 
+// The driver's title is the dialog's; the line shows the same in zlv's language.
 void CTerminalFrontEnd::SetTitle(const std::u16string& title) {
   m_title = title;
-  if (m_driver) m_destination = m_driver->job.GetDestination();
+  if (!m_driver) return;
+  m_destination = m_driver->job.GetDestination();
+  std::u16string name = platform::FileNamePart(m_driver->job.m_source);
+  m_title = Format(m_driver->args->encrypt ? Message::kEncrypting : Message::kDecrypting, {name});
 }
 
 // The driver's own figures cover one file's batch; the line shows the whole run's, computed

@@ -32,7 +32,7 @@ class CTerminalFrontEnd : public CBatchFrontEnd {
   bool Cancelled() const { return m_cancelled; }  // the user ended the batch in a question
   const std::u16string& Destination() const { return m_destination; }
 
-  int ShowMessage(const std::u16string& text, const std::u16string& title, MessageButtons buttons) override;
+  int ShowMessage(BatchMessage message, const std::u16string& title, MessageButtons buttons) override;
   int AskFilePassword(CEncryptFile& container, std::u16string* password) override;
   void SetTitle(const std::u16string& title) override;
   void ShowProgress(const ProgressDisplay& display) override;
@@ -41,7 +41,8 @@ class CTerminalFrontEnd : public CBatchFrontEnd {
   void EndBatch() override {}
 
  private:
-  int AskOverwrite(const std::u16string& path);
+  std::u16string Explain(BatchMessage message, const std::u16string& path, uint32_t errorCode);
+  int AnswerOverwrite(const std::u16string& path);
   int AnswerOverwriteUnasked(const std::u16string& path);
   int AskAfterEmptyPassword();
   int Cancel();

@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "cli/mount_service.h"
-#include "cli/texts.h"
+#include "cli/messages.h"
 #include "platform/path.h"
 
 using platform::Utf16ToUtf8;
@@ -156,7 +156,7 @@ int ServeMount(const CMountTable& table, const std::u16string& mountPoint, bool 
   std::string point = Utf16ToUtf8(mountPoint);
   if (!fileSystem || fuse_mount(fileSystem, point.c_str()) != 0) {
     if (fileSystem) fuse_destroy(fileSystem);
-    Report(console, mountPoint, texts::kMountFailed);
+    Report(console, mountPoint, Text(Message::kMountFailed));
     return 1;
   }
   // FUSE's own handlers end the loop on Ctrl+C, SIGTERM and SIGHUP, but only replace defaults.
@@ -165,12 +165,12 @@ int ServeMount(const CMountTable& table, const std::u16string& mountPoint, bool 
   fuse_set_signal_handlers(session);
   for (const auto& file : table.Files())
     if (!quiet) console.Output(mountPoint + u"/" + platform::Utf8ToUtf16(file.name));
-  if (!background) Report(console, mountPoint, texts::kMounted);
+  if (!background) Report(console, mountPoint, Text(Message::kMounted));
   // The loop gives the number of the signal that ended it, which is a clean end too.
   int status = fuse_daemonize(background ? 0 : 1) != 0 || fuse_loop_mt(fileSystem, 0) < 0 ? 1 : 0;
   fuse_remove_signal_handlers(session);
   fuse_unmount(fileSystem);
   fuse_destroy(fileSystem);
-  if (!background) Report(console, mountPoint, texts::kUnmounted);
+  if (!background) Report(console, mountPoint, Text(Message::kUnmounted));
   return status;
 }

@@ -2,6 +2,7 @@
 // shown, the containers left out, and the usage errors.
 #include <gtest/gtest.h>
 
+#include "cli/messages.h"
 #include "cli/mount_service.h"
 #include "cli/mount_table.h"
 #include "cli/zlv.h"
@@ -20,9 +21,14 @@ using test_support::PatternBytes;
 using test_support::WriteBytes;
 using Args = std::vector<std::u16string>;
 
+// Watched in Chinese, as the run tests are.
 class CatMountTest : public ::testing::Test {
  protected:
-  void TearDown() override { platform::SetAnsiCodePage(0); }
+  void SetUp() override { SetLanguage(Language::kChinese); }
+  void TearDown() override {
+    platform::SetAnsiCodePage(0);
+    SetLanguage(Language::kEnglish);
+  }
 
   std::u16string File(const std::u16string& name) { return m_folder.File(name); }
 
@@ -132,7 +138,7 @@ TEST_F(CatMountTest, MountTableNamesAndPasswords) {
   ASSERT_TRUE(table.Build(containers, u"pw", unattended));
   EXPECT_EQ(Names(table), (std::vector<std::string>{"movie.avi", "movie(1).avi", "passwd", "中文视频.avi", "cleaned.avi"}));
   EXPECT_TRUE(unattended.SaidError(containers[5] + u": 密码错误")) << unattended.ErrorText();
-  EXPECT_TRUE(unattended.SaidError(containers[6] + u": 打开失败")) << unattended.ErrorText();
+  EXPECT_TRUE(unattended.SaidError(containers[6] + u": 打开失败：文件不存在")) << unattended.ErrorText();
   const MountedFile* file = table.Find("中文视频.avi");
   ASSERT_NE(file, nullptr);
   std::string back(1000, '\0');

@@ -41,16 +41,17 @@ TEST(PasswordSourceTest, RefusedSources) {
     std::string bytes;
     std::u16string error;
   };
+  const std::u16string notUtf8 = u"the password file's first line is not valid UTF-8";
   const Case cases[] = {
-      {"", u"密码文件是空的"},
-      {"a\xff" "b\n", u"密码文件的第一行不是有效的 UTF-8"},
-      {"\xC0\xAF", u"密码文件的第一行不是有效的 UTF-8"},          // overlong '/'
-      {"\xED\xA0\x80", u"密码文件的第一行不是有效的 UTF-8"},      // a surrogate
-      {"\xF4\x90\x80\x80", u"密码文件的第一行不是有效的 UTF-8"},  // above U+10FFFF
-      {"\xE5\xAF", u"密码文件的第一行不是有效的 UTF-8"},          // cut short
-      {"\xE5\xAF\n\x81", u"密码文件的第一行不是有效的 UTF-8"},    // cut by the line end
-      {std::string("a\0b\n", 4), u"密码文件的第一行含有空字符"},
-      {std::string(kMaxPasswordLineBytes + 1, 'a'), u"密码文件的第一行太长"},
+      {"", u"the password file is empty"},
+      {"a\xff" "b\n", notUtf8},
+      {"\xC0\xAF", notUtf8},          // overlong '/'
+      {"\xED\xA0\x80", notUtf8},      // a surrogate
+      {"\xF4\x90\x80\x80", notUtf8},  // above U+10FFFF
+      {"\xE5\xAF", notUtf8},          // cut short
+      {"\xE5\xAF\n\x81", notUtf8},    // cut by the line end
+      {std::string("a\0b\n", 4), u"the password file's first line holds a NUL character"},
+      {std::string(kMaxPasswordLineBytes + 1, 'a'), u"the password file's first line is too long"},
   };
   for (const auto& c : cases) {
     std::u16string password = u"left over", error;

@@ -2,19 +2,40 @@
 # zlv end to end, as a user runs it: real files in a scratch folder, passwords in files.
 #   zlv_end_to_end.sh SECTION
 # Environment: ZLV the program; ZLV_RUNNER what runs it (tools/wine-run for zlv.exe, else empty);
-# ZLV_NATIVE a native zlv, for the cross-platform section of the Windows build. All paths given
-# to zlv are relative to the scratch folder, so that Windows programs under Wine see them too.
-# Exit status 77 means the section was skipped (CTest shows it as skipped).
+# ZLV_NATIVE a native zlv, for the cross-platform section of the Windows build; ZLV_LANGUAGE the
+# language zlv speaks, en (default) or zh, chosen through the locale as a user's would be. All
+# paths given to zlv are relative to the scratch folder, so that Windows programs under Wine see
+# them too. Exit status 77 means the section was skipped (CTest shows it as skipped).
 set -euo pipefail
 
 section=${1:?section}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zlv-e2e.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 cd "$scratch"
 
-zlv() { ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*" >&2; exit 77; }
+
+case ${ZLV_LANGUAGE:=en} in
+  en) zlv_locale=C.UTF-8 ;;
+  zh) zlv_locale=zh_CN.UTF-8 ;;
+  *) fail "unknown language $ZLV_LANGUAGE" ;;
+esac
+# Runs a command in a locale: natively through the locale variables, under Wine through the
+# locale the Wine runner gives Wine (the shell itself keeps its own).
+in_locale() {
+  local locale=$1
+  shift
+  env -u LC_ALL -u LC_MESSAGES LANG="$locale" ZELVOR_WINE_LOCALE="$locale" "$@"
+}
+zlv_as=()  # a command that runs zlv as another user
+zlv() { in_locale "$zlv_locale" "${zlv_as[@]}" ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" "$@"; }
+# said ENGLISH CHINESE [FILE]: FILE (log.err by default) holds the message in the run's language.
+said() {
+  local text=$1
+  [ "$ZLV_LANGUAGE" = zh ] && text=$2
+  grep -qF -- "$text" "${3:-log.err}"
+}
 
 # Runs zlv and checks its exit status: expect STATUS zlv ARGS...
 expect() {
@@ -68,7 +89,7 @@ round_trip() {
   # Nobody to ask: an existing output fails that file, the other goes on.
   rm two/b.bin
   expect 1 zlv decrypt --password-file pw one/a.bin.zlv two/b.bin.zlv
-  grep -q "文件已经存在，该文件将会被忽略" log.err || fail "no message for the existing output"
+  said "already exists; file left out" "文件已经存在，该文件将会被忽略" || fail "no message for the existing output"
   cmp f16.bin two/b.bin || fail "the second file was not decrypted"
 }
 
@@ -84,7 +105,7 @@ chinese() {
   [ "$(tail -c $((${#gbk} / 2 + 16)) "$name.zlv" | head -c $((${#gbk} / 2)) | od -An -tx1 | tr -d ' \n')" = "$gbk" ] ||
     fail "the stored name is not in code page 936"
   expect 0 zlv info --codepage 936 "$name.zlv"
-  grep -q "原文件名：$name" log.out || fail "info does not show the stored name"
+  said "stored name:    $name" "原文件名：$name" log.out || fail "info does not show the stored name"
   # Under another code page the Chinese password gives other keys.
   expect 1 zlv check --codepage 1252 --password-file pw "$name.zlv"
   expect 0 zlv decrypt --codepage 936 --password-file pw -o dec "$name.zlv"
@@ -98,15 +119,16 @@ passwd() {
   mkdir dec
   expect 0 zlv encrypt --password-file old a.bin
   expect 0 zlv passwd --codepage 936 --password-file old --new-password-file new a.bin.zlv
-  grep -q "a.bin.zlv: 完成" log.out || fail "passwd did not report 完成"
+  said "a.bin.zlv: done" "a.bin.zlv: 完成" log.out || fail "passwd did not report the change"
   expect 1 zlv decrypt --codepage 936 --password-file old -o dec a.bin.zlv
-  grep -q "密码错误，该文件将会被忽略" log.err || fail "the old password was not refused"
+  said "the password does not open it; file left out" "密码错误，该文件将会被忽略" ||
+    fail "the old password was not refused"
   [ ! -e dec/a.bin ] || fail "the old password decrypted the container"
   expect 0 zlv decrypt --codepage 936 --password-file new -o dec a.bin.zlv
   cmp a.bin dec/a.bin || fail "decrypted with the new password, the file differs"
   # A wrong old password changes nothing.
   expect 1 zlv passwd --password-file old --new-password-file old a.bin.zlv
-  grep -q "a.bin.zlv: 密码错误" log.err || fail "passwd did not report 密码错误"
+  said "a.bin.zlv: wrong password" "a.bin.zlv: 密码错误" || fail "passwd did not report the wrong password"
 }
 
 stored_names() {
@@ -131,8 +153,10 @@ ctrl_c() {
   printf 'pw\n' >pw
   head -c 5000 /dev/urandom >small.bin
   truncate -s 8G large.bin
-  # Started directly, not through the zlv function, so that $! is zlv itself (wine-run execs).
-  ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" encrypt --password-file pw small.bin large.bin >out.txt 2>err.txt &
+  # Started directly, not through a shell function, so that $! is zlv itself (env and wine-run
+  # exec).
+  env -u LC_ALL -u LC_MESSAGES LANG="$zlv_locale" ZELVOR_WINE_LOCALE="$zlv_locale" ${ZLV_RUNNER:+"$ZLV_RUNNER"} \
+    "$ZLV" encrypt --password-file pw small.bin large.bin >out.txt 2>err.txt &
   local pid=$! status=0
   # Wait until the large file is under way (the small one is done by then).
   for _ in $(seq 600); do
@@ -150,7 +174,78 @@ ctrl_c() {
   [ "$status" = 130 ] || { cat err.txt >&2; fail "exit status $status after Ctrl+C, not 130"; }
   [ ! -e large.bin.zlv ] || fail "the partial output was left behind"
   [ -s small.bin.zlv ] || fail "the earlier output was deleted"
-  grep -q "已中断" err.txt || fail "no message about the interruption"
+  said "zlv: interrupted" "zlv: 已中断" err.txt || fail "no message about the interruption"
+}
+
+# Which language zlv chooses from the locale: natively the first of LC_ALL, LC_MESSAGES and
+# LANG that is set; under Wine the language of the locale Wine runs in.
+language() {
+  printf 'pw\n' >pw
+  head -c 100 /dev/urandom >plain.bin
+  local want assignments
+  while read -r want assignments; do
+    [ -n "${ZLV_RUNNER:-}" ] && [[ $assignments != ZELVOR_WINE_LOCALE=* ]] && continue
+    [ -z "${ZLV_RUNNER:-}" ] && [[ $assignments == ZELVOR_WINE_LOCALE=* ]] && continue
+    # shellcheck disable=SC2086  # the assignments are words
+    env -u LC_ALL -u LC_MESSAGES -u LANG $assignments ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" decrypt \
+      --password-file pw plain.bin >lang.out 2>lang.err && fail "a plain file was decrypted"
+    case $want in
+      en) grep -qF "plain.bin: not a .zlv container; file left out" lang.err ;;
+      zh) grep -qF "plain.bin: 不是 .zlv 加密文件，该文件将会被忽略" lang.err ;;
+    esac || { cat lang.err >&2; fail "$assignments: not in the language $want"; }
+  done <<'EOF'
+en LANG=C
+en LANG=en_US.UTF-8
+zh LANG=zh_CN.UTF-8
+en LC_ALL=C LANG=zh_CN.UTF-8
+zh LC_ALL=zh_CN.UTF-8 LANG=en_US.UTF-8
+zh LC_MESSAGES=zh_CN.UTF-8 LANG=C
+en LC_ALL= LC_MESSAGES=C LANG=zh_CN.UTF-8
+en ZELVOR_WINE_LOCALE=C.UTF-8
+zh ZELVOR_WINE_LOCALE=zh_CN.UTF-8
+EOF
+}
+
+# info, check and decrypt read a container without write permission and leave it as it was;
+# passwd refuses it, changing nothing.
+check_read_only() {
+  expect 0 zlv info a.bin.zlv
+  expect 0 zlv info --json a.bin.zlv
+  grep -qF '"plain_size":30000,' log.out || fail "info --json does not give the plain size"
+  expect 0 zlv check --password-file pw a.bin.zlv
+  expect 0 zlv decrypt --password-file pw -o dec a.bin.zlv
+  cmp a.bin dec/a.bin || fail "the read-only container decrypts differently"
+  if [ -n "${ZLV_RUNNER:-}" ] && [ "$(id -u)" = 0 ]; then
+    echo "note: passwd on a read-only container not tried: Wine run as root opens it for writing" >&2
+  else
+    expect 1 zlv passwd --password-file pw --new-password-file new a.bin.zlv
+    said "a.bin.zlv: read-only: cannot change its password" "a.bin.zlv: 只读文件：无法修改密码" ||
+      fail "passwd did not say that the container is read-only"
+  fi
+  cmp before.zlv a.bin.zlv || fail "the read-only container changed"
+}
+
+read_only() {
+  printf 'pw\n' >pw
+  printf 'new\n' >new
+  head -c 30000 /dev/urandom >a.bin
+  expect 0 zlv encrypt --password-file pw a.bin
+  cp a.bin.zlv before.zlv
+  chmod 0444 a.bin.zlv
+  mkdir dec
+  check_read_only
+  # As a user without any privilege too, where the system itself refuses to write.
+  if [ -z "${ZLV_RUNNER:-}" ] && [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+    chmod 0755 "$scratch"
+    mkdir user user/dec
+    cp a.bin before.zlv pw new user/
+    cp before.zlv user/a.bin.zlv
+    chown -R 65534:65534 user
+    chmod 0444 user/a.bin.zlv
+    cd user
+    zlv_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    check_read_only
+  fi
 }
 
 cross_platform() {
@@ -171,7 +266,7 @@ cross_platform() {
 }
 
 case "$section" in
-  round_trip | chinese | passwd | stored_names | ctrl_c | cross_platform) "$section" ;;
+  round_trip | chinese | passwd | stored_names | ctrl_c | language | read_only | cross_platform) "$section" ;;
   *) fail "unknown section $section" ;;
 esac
 echo "ok: $section"

@@ -7,8 +7,9 @@
 # reported with its message and a nonzero exit status, and that earlier outputs are whole.
 #   zlv_fault_matrix.sh SECTION
 # Environment as for zlv_end_to_end.sh: ZLV the program, ZLV_RUNNER what runs it (tools/wine-run
-# for zlv.exe). Paths given to zlv are relative to the scratch folder, so that zlv.exe under Wine
-# sees them too. Mounting the small disks needs root; exit status 77 means the section was skipped.
+# for zlv.exe), ZLV_LANGUAGE the language zlv speaks (en or zh). Paths given to zlv are relative
+# to the scratch folder, so that zlv.exe under Wine sees them too. Mounting the small disks needs
+# root; exit status 77 means the section was skipped.
 set -euo pipefail
 
 section=${1:?section}
@@ -21,11 +22,21 @@ cleanup() {
 trap cleanup EXIT
 cd "$scratch"
 
-zlv() { ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" "$@"; }
 fail() { echo "FAIL [$cell]: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*" >&2; exit 77; }
 cell=setup
 under_wine() { [ -n "${ZLV_RUNNER:-}" ]; }
+
+case ${ZLV_LANGUAGE:=en} in
+  en) zlv_locale=C.UTF-8 ;;
+  zh) zlv_locale=zh_CN.UTF-8 ;;
+  *) fail "unknown language $ZLV_LANGUAGE" ;;
+esac
+# zlv in the run's language: natively through the locale variables, under Wine through the
+# locale the Wine runner gives Wine. env execs, so a background zlv's $! is zlv itself.
+zlv_command=(env -u LC_ALL -u LC_MESSAGES LANG="$zlv_locale" ZELVOR_WINE_LOCALE="$zlv_locale"
+             ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV")
+zlv() { "${zlv_command[@]}" "$@"; }
 
 # Runs zlv and checks its exit status: expect STATUS ARGS... Its output is kept in last.out and
 # last.err for said.
@@ -36,12 +47,25 @@ expect() {
   cat last.err >>all.err
   [ "$status" = "$want" ] || { cat last.err >&2; fail "exit status $status, not $want: zlv $*"; }
 }
-said() { grep -qF -- "$1" last.err || { cat last.err >&2; fail "zlv did not say: $1"; }; }
+# said ENGLISH CHINESE: zlv said the message in the run's language.
+said() {
+  local text=$1
+  [ "$ZLV_LANGUAGE" = zh ] && text=$2
+  grep -qF -- "$text" last.err || { cat last.err >&2; fail "zlv did not say: $text"; }
+}
+# How many lines zlv said with the text in the run's language: lines_saying ENGLISH CHINESE.
+lines_saying() {
+  local text=$1
+  [ "$ZLV_LANGUAGE" = zh ] && text=$2
+  grep -cF -- "$text" last.err || true
+}
+# The name of the second source, which meets the fault: second_name MODE.
+second_name() { echo "f1$([ "$1" = decrypt ] && echo .zlv)"; }
 
-# Starts zlv in the background (wine-run execs, so $! is zlv itself), for cells that act while
-# it runs: begin ARGS...; then finish STATUS.
+# Starts zlv in the background (env and wine-run exec, so $! is zlv itself), for cells that act
+# while it runs: begin ARGS...; then finish STATUS.
 begin() {
-  ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" "$@" >last.out 2>last.err &
+  "${zlv_command[@]}" "$@" >last.out 2>last.err &
   running=$!
 }
 finish() {
@@ -88,7 +112,7 @@ interrupted() {
         echo "note: $cell: Ctrl+C reached zlv.exe before its entry point (status 0, nothing done)"
       fi
       ;;
-    130) said "已中断" ;;
+    130) said "zlv: interrupted" "zlv: 已中断" ;;
     *) cat last.err >&2; fail "exit status $1 after Ctrl+C" ;;
   esac
 }
@@ -173,7 +197,7 @@ disk_full() {
       mount_tmpfs "disk-$mode-$1" size=128k
       head -c $(((32 - 1 - $2) * 4096)) /dev/zero >"disk-$mode-$1/filler"
       run_batch "$mode" 1 "disk-$mode-$1"
-      said "磁盘错误: 磁盘空间不足"
+      said "$(second_name "$mode"): the disk is full; stopped" "$(second_name "$mode"): 磁盘空间不足"
       listing "disk-$mode-$1" filler "$(output_name "$mode" 0)"
       whole "$mode" "disk-$mode-$1" 0
       sources_unchanged
@@ -189,13 +213,14 @@ output_folder() {
     make_sources "$mode" 1000 5000 1000
     cell="$mode output folder read-only"
     run_batch "$mode" 1 read-only
-    [ "$(grep -c '创建Process或线程失败,该文件将会被忽略' last.err)" = 3 ] || fail "not every file was reported"
+    [ "$(lines_saying ": permission denied; file left out" "：没有权限，该文件将会被忽略")" = 3 ] ||
+      { cat last.err >&2; fail "not every file was reported"; }
     listing read-only
     sources_unchanged
     echo "ok: $cell"
     cell="$mode output folder missing"
     run_batch "$mode" 2 missing
-    said "missing: 文件夹不存在"
+    said "missing: no such folder" "missing: 文件夹不存在"
     [ ! -e missing ] || fail "the missing folder was made"
     sources_unchanged
     echo "ok: $cell"
@@ -216,8 +241,8 @@ output_taken() {
       local options=()
       [ "$answer" = none ] || options=("$answer")
       run_batch "$mode" $([ "$answer" = --keep-both ] && echo 0 || echo 1) out "${options[@]}"
-      [ "$answer" = none ] && said "文件已经存在，该文件将会被忽略"
-      [ "$answer" = --overwrite ] && said "覆盖文件失败，该文件将会被忽略"
+      [ "$answer" = none ] && said ": already exists; file left out" ": 文件已经存在，该文件将会被忽略"
+      [ "$answer" = --overwrite ] && said ": cannot replace it: " ": 覆盖文件失败："
       [ "$(cat "out/$taken/kept")" = kept ] || fail "the folder lost its file"
       listing out "$(output_name "$mode" 0)" "$taken" "$(output_name "$mode" 2)" \
         "$([ "$answer" = --keep-both ] && output_name "$mode" "1(1)")"
@@ -238,8 +263,8 @@ output_taken() {
       run_batch "$mode" $((refused ? 1 : 0)) out "${options[@]}"
       [ -c /dev/full ] || fail "/dev/full is no longer a device"
       if ((refused)); then
-        if under_wine; then said "f1$([ "$mode" = decrypt ] && echo .zlv): 创建Process或线程失败,该文件将会被忽略"
-        else said "文件已经存在，该文件将会被忽略"; fi
+        if under_wine; then said "$(second_name "$mode"): cannot create " "$(second_name "$mode"): 无法创建 "
+        else said ": already exists; file left out" ": 文件已经存在，该文件将会被忽略"; fi
         [ -L "out/$taken" ] || fail "the link was touched"
       else
         [ ! -L "out/$taken" ] || fail "the link was written through"
@@ -263,7 +288,8 @@ source_unusable() {
     rm "$second"
     mkdir "$second"
     run_batch "$mode" 1 out
-    said "f1$([ "$mode" = decrypt ] && echo .zlv): 文件不存在或无法读取，该文件将会被忽略"
+    said "$(second_name "$mode"): cannot open it: it is a folder; file left out" \
+      "$(second_name "$mode"): 无法打开：这是一个文件夹，该文件将会被忽略"
     listing out "$(output_name "$mode" 0)" "$(output_name "$mode" 2)"
     whole "$mode" out 0
     whole "$mode" out 2
@@ -277,7 +303,8 @@ source_unusable() {
     await_output "out/$(output_name "$mode" 0)"
     rm "$(source_of "$mode" 1)"
     finish 1
-    said "f1$([ "$mode" = decrypt ] && echo .zlv): 文件不存在或无法读取，该文件将会被忽略"
+    said "$(second_name "$mode"): cannot open it: no such file; file left out" \
+      "$(second_name "$mode"): 无法打开：文件不存在，该文件将会被忽略"
     listing out "$(output_name "$mode" 0)" "$(output_name "$mode" 2)"
     whole "$mode" out 0
     whole "$mode" out 2
@@ -308,7 +335,8 @@ source_changes() {
         whole "$mode" out 1
       else
         finish 1
-        said "磁盘错误: 文件读取不完整"
+        said "$(second_name "$mode"): it ended before all its data were read; stopped" \
+          "$(second_name "$mode"): 文件读取不完整"
         listing out "$(output_name "$mode" 0)"
         [ "$(stat -c %s "$second")" = 100 ] || fail "the cut source changed again"
       fi
@@ -393,7 +421,11 @@ passwd_faults() {
       rm -f verify/f1
     else
       expect 1 passwd -q --password-file pw --new-password-file new box/f0.zlv "$second" box/f2.zlv
-      said "f1.zlv: 打开失败"
+      case $case in
+        read_only_*) said "f1.zlv: read-only: cannot change its password" "f1.zlv: 只读文件：无法修改密码" ;;
+        folder) said "f1.zlv: cannot open it: it is a folder" "f1.zlv: 打开失败：这是一个文件夹" ;;
+        missing) said "f1.zlv: cannot open it: no such file" "f1.zlv: 打开失败：文件不存在" ;;
+      esac
       [ -z "$before" ] || [ "$(sha256sum <"$second")" = "$before" ] || fail "the refused container changed"
     fi
     expect 0 check -q --password-file new box/f0.zlv box/f2.zlv

@@ -2,6 +2,7 @@
 // nobody can be asked, what it reports and its exit status.
 #include <gtest/gtest.h>
 
+#include "cli/messages.h"
 #include "cli/zlv.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
@@ -17,9 +18,15 @@ using test_support::ReadBytes;
 using test_support::WriteBytes;
 using Args = std::vector<std::u16string>;
 
+// Most runs are watched in Chinese, the language of the program's own texts; the language test
+// below runs the same situations in both.
 class ZlvRunTest : public ::testing::Test {
  protected:
-  void TearDown() override { platform::SetAnsiCodePage(0); }
+  void SetUp() override { SetLanguage(Language::kChinese); }
+  void TearDown() override {
+    platform::SetAnsiCodePage(0);
+    SetLanguage(Language::kEnglish);
+  }
 
   std::u16string File(const std::u16string& name) { return m_folder.File(name); }
 
@@ -180,7 +187,7 @@ TEST_F(ZlvRunTest, PasswdGivesEachContainerItsRowResult) {
   EXPECT_EQ(RunZlv({u"passwd", u"--password-file", oldFile, u"--new-password-file", newFile, a, b, c, plain}, console),
             1);
   EXPECT_EQ(console.outputs, (std::vector<std::u16string>{a + u": 完成", b + u": 完成"}));
-  EXPECT_EQ(console.errors, (std::vector<std::u16string>{u"zlv: " + c + u": 密码错误", u"zlv: " + plain + u": 打开失败"}));
+  EXPECT_EQ(console.errors, (std::vector<std::u16string>{u"zlv: " + c + u": 密码错误", u"zlv: " + plain + u": 不是 .zlv 加密文件"}));
 
   CScriptedConsole check;
   EXPECT_EQ(RunZlv({u"check", u"--password-file", newFile, a, b}, check), 0);
@@ -209,7 +216,7 @@ TEST_F(ZlvRunTest, InfoShowsTheHeaderWithoutAPassword) {
   EXPECT_EQ(console.outputs,
             (std::vector<std::u16string>{a, u"  原文件名：a.bin", u"  原文件大小：17 字节", u"  加密文件大小：81 字节",
                                          u"  blockSize 16  keySize 16  padCount 15  flags 0x07  nameLength 5  overhead 49"}));
-  EXPECT_EQ(console.errors, (std::vector<std::u16string>{u"zlv: " + File(u"a.bin") + u": 打开失败"}));
+  EXPECT_EQ(console.errors, (std::vector<std::u16string>{u"zlv: " + File(u"a.bin") + u": 不是 .zlv 加密文件"}));
 }
 
 TEST_F(ZlvRunTest, PasswordFromStandardInput) {
@@ -231,7 +238,8 @@ TEST_F(ZlvRunTest, UsageErrorsDoNothing) {
   const Case cases[] = {
       {{u"encrypt", plain}, u"zlv: 没有终端可以询问密码"},
       {{u"encrypt", u"--password-file", empty, plain}, u"zlv: " + empty + u": 密码文件是空的"},
-      {{u"encrypt", u"--password-file", File(u"missing"), plain}, u"zlv: " + File(u"missing") + u": 无法读取密码文件"},
+      {{u"encrypt", u"--password-file", File(u"missing"), plain},
+       u"zlv: " + File(u"missing") + u": 无法读取密码文件：文件不存在"},
       {{u"encrypt", u"--password-file", PasswordFile(""), plain}, u"zlv: 密码不能为空"},
       {{u"encrypt", u"-o", File(u"nowhere"), u"--password-file", PasswordFile("p"), plain},
        u"zlv: " + File(u"nowhere") + u": 文件夹不存在"},
@@ -247,6 +255,50 @@ TEST_F(ZlvRunTest, UsageErrorsDoNothing) {
     EXPECT_EQ(console.errors[0], c.error) << console.ErrorText();
   }
   EXPECT_FALSE(PathExists(plain + u".zlv"));
+}
+
+}  // namespace
+
+namespace {
+
+// The causes zlv finds behind the batch's messages, in each language: (language, situation) ->
+// the lines on standard error.
+TEST_F(ZlvRunTest, CausesInBothLanguages) {
+  std::u16string plain = Plain(u"movie.avi", 100);
+  std::u16string container = Container(u"a.bin", "pw");
+  std::u16string password = PasswordFile("pw"), empty = File(u"empty");
+  ASSERT_TRUE(WriteBytes(empty, ""));
+  const std::u16string mkdir = platform::kPathSeparator == u'\\' ? u"mkdir no-such" : u"mkdir -p no-such";
+  struct Case {
+    Language language;
+    Args args;
+    int status;
+    std::vector<std::u16string> errors;
+  };
+  const Case cases[] = {
+      {Language::kEnglish, {u"decrypt", u"--password-file", password, plain}, 1,
+       {u"zlv: " + plain + u": not a .zlv container; file left out"}},
+      {Language::kChinese, {u"decrypt", u"--password-file", password, plain}, 1,
+       {u"zlv: " + plain + u": 不是 .zlv 加密文件，该文件将会被忽略"}},
+      {Language::kEnglish, {u"decrypt", u"-o", u"no-such", u"--password-file", password, container}, 2,
+       {u"zlv: no-such: no such folder", u"zlv: hint: create it first: " + mkdir}},
+      {Language::kChinese, {u"decrypt", u"-o", u"no-such", u"--password-file", password, container}, 2,
+       {u"zlv: no-such: 文件夹不存在", u"zlv: 提示：请先创建它：" + mkdir}},
+      {Language::kEnglish, {u"decrypt", u"-o", plain, u"--password-file", password, container}, 2,
+       {u"zlv: " + plain + u": not a folder"}},
+      {Language::kEnglish, {u"decrypt", u"--password-file", empty, container}, 2,
+       {u"zlv: " + empty + u": the password file is empty"}},
+      {Language::kChinese, {u"decrypt", u"--password-file", empty, container}, 2,
+       {u"zlv: " + empty + u": 密码文件是空的"}},
+      {Language::kEnglish, {u"check", u"--password-file", password, File(u"gone.zlv")}, 1,
+       {u"zlv: " + File(u"gone.zlv") + u": cannot open it: no such file"}},
+  };
+  for (const auto& c : cases) {
+    SetLanguage(c.language);
+    CScriptedConsole console;
+    EXPECT_EQ(RunZlv(c.args, console), c.status) << console.ErrorText();
+    EXPECT_EQ(console.errors, c.errors) << console.ErrorText();
+  }
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ mount_ctrl_c() {
   [ "$status" = 0 ] || { cat err.txt >&2; fail "exit status $status after Ctrl+C, not 0"; }
   ! is_mounted mnt || fail "still mounted after Ctrl+C"
   [ -z "$(ls -A mnt)" ] || fail "the mount point is not empty after Ctrl+C"
-  grep -q "已卸载" err.txt || fail "no message about the unmount"
+  grep -qE "unmounted|已卸载" err.txt || fail "no message about the unmount"
 }
 
 case "$section" in
