@@ -49,7 +49,7 @@ echo "--- installed into a scratch root"
 root=$scratch/root
 dpkg -x "$deb" "$root"
 zlv=$root/usr/bin/zlv
-check "zlv --version" [ "$("$zlv" --version)" = "zlv $VERSION" ]
+check "zlv --version" [ "$("$zlv" --version | head -n 1)" = "zlv $VERSION" ]  # then the cipher path
 help=$("$zlv" --help) || fail "zlv --help exits with $?"
 check "zlv --help shows the usage" grep -q "zlv encrypt" <<<"$help"
 echo secret >"$scratch/pw" && printf 'plain bytes\n' >"$scratch/a.txt"
