@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/registration_plan.h"
+#include "app/resources/resource.h"
 #include "platform/path.h"
 #include "tests/test_support.h"
 #include "tests/win32/dialog_driver.h"
@@ -219,6 +220,50 @@ TEST_F(Installer, UninstallWithNothingRegisteredChangesNothing) {
   EXPECT_EQ(DefaultValue(L"Zelvorish"), u"not ours");
   RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Zelvorish");
   EXPECT_EQ(ReadCalls(log).size(), 2u);
+}
+
+// The tools menu of the main window: 修复注册信息 asks first and registers on Yes only;
+// 设置默认播放器 cannot be chosen.
+TEST_F(Installer, RepairFromTheToolsMenu) {
+  std::u16string line = u"\"" + programFolder + u"\\zelvor.exe\"";
+  std::vector<wchar_t> buffer(W(line), W(line) + line.size() + 1);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, W(otherFolder), &startup,
+                             &info));
+  struct Ender {
+    PROCESS_INFORMATION& info;
+    ~Ender() {
+      if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
+      CloseHandle(info.hThread);
+      CloseHandle(info.hProcess);
+    }
+  } ender{info};
+  HWND main = gui_test::WaitForDialog(info.dwThreadId, u"Zelvor文件加密");
+  ASSERT_TRUE(main);
+  EXPECT_EQ(GetMenuState(GetMenu(main), ID_DEFAULT_PLAYER, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+
+  for (int answer : {IDNO, IDYES}) {
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_REPAIR_REGISTRATION, 0), 0);
+    gui_test::MessageBoxSeen question = gui_test::AnswerMessageBox(info.dwThreadId, main, answer);
+    EXPECT_EQ(question.title, u"Zelvor视频加密");
+    EXPECT_EQ(question.text, u"注册组件信息需要管理员身份并重新启动计算机后生效，是否进行修复？");
+    if (answer == IDNO) {
+      EXPECT_TRUE(ReadCalls(log).empty());
+      EXPECT_EQ(Snapshot(), std::vector<std::string>());
+    }
+  }
+  EXPECT_TRUE(gui_test::WaitUntil([&] { return ReadCalls(log).size() >= 2; }, 60000));
+  std::vector<Call> calls = ReadCalls(log);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].dll, "Tesmora.dll");
+  EXPECT_EQ(calls[1].dll, "ZelvorExtension.dll");
+  EXPECT_EQ(DefaultValue(L"Zelvor\\DefaultIcon"), GetMediaPlayerPath(WindowsFolder()) + u",-120");
+
+  // The window answers again once both regsvr32 runs have ended.
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
 }
 
 }  // namespace
