@@ -191,7 +191,9 @@ void CZelvorExtension::LaunchWithFile() {
 }
 
 void CZelvorExtension::LaunchWithClipboard() {
-  if (!OpenClipboard(nullptr)) return;
+  // Opened for the invocation's window: a clipboard opened for no window and then emptied has
+  // no owner, and SetClipboardData may then refuse the list. Without a window, none.
+  if (!OpenClipboard(m_ownerWindow)) return;
   if (!EmptyClipboard()) {
     CloseClipboard();
     return;

@@ -173,27 +173,30 @@ TEST_F(HandlerTest, SeveralFilesTravelOnTheClipboard) {
     const char* verb;
     const char* expected;
     std::u16string list;
+    bool owned = false;  // invoked for a window of the caller, as Explorer does
   } kCases[] = {
       {"two containers and a folder", {{u"c.zlv", false}, {u"sub", true}, {u"电影.zlv", false}}, MAKEINTRESOURCEA(0),
        "decrypt", std::u16string(u"c.zlv\0电影.zlv\0\0", 14)},
       {"a container and a plain file", {{u"c.zlv", false}, {u"a.avi", false}}, MAKEINTRESOURCEA(0), "encrypt",
        std::u16string(u"c.zlv\0a.avi\0\0", 13)},
       {"two containers, change password", {{u"c.zlv", false}, {u"e.ZLV", false}}, MAKEINTRESOURCEA(1), "modify",
-       std::u16string(u"c.zlv\0e.ZLV\0\0", 13)},
+       std::u16string(u"c.zlv\0e.ZLV\0\0", 13), true},
   };
+  HWND window = CreateWindowW(L"STATIC", L"Explorer", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   size_t launches = 0;
   for (const auto& testCase : kCases) {
     SCOPED_TRACE(testCase.what);
     std::vector<std::u16string> paths = client.MakeSelection(testCase.items);
     CHandler handler(client);
     ASSERT_EQ(handler.Initialize(paths), S_OK);
-    ASSERT_EQ(handler.Invoke(testCase.verb), S_OK);
+    ASSERT_EQ(handler.Invoke(testCase.verb, testCase.owned ? window : nullptr), S_OK);
     ASSERT_TRUE(client.WaitForLaunches(++launches));
     EXPECT_EQ(Utf8(client.LastCommandLine()), std::string(testCase.expected) + " -path \"" + Utf8(client.Folder()) + "\" -clip");
     // Byte for byte, exactly 2 × (names + their NULs) + 2 bytes.
     EXPECT_EQ(extension_test::ClipboardBytes(), Utf16Bytes(testCase.list));
     EXPECT_EQ(client.LastClipboard(), Utf16Bytes(testCase.list));
   }
+  DestroyWindow(window);
 }
 
 TEST_F(HandlerTest, RefusedInvocationsStartNothing) {
