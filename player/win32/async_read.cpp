@@ -16,15 +16,15 @@ HRESULT LastErrorResult() {
 }
 }  // namespace
 
-HRESULT ReadPlain(CContainerReader& reader, QWORD offset, BYTE* buffer, ULONG size, ULONG* read) {
+HRESULT ReadPlain(CPlainFileView& view, QWORD offset, BYTE* buffer, ULONG size, ULONG* read) {
   uint32_t done = 0;
-  int ok = reader.Read(offset, buffer, size, &done);
+  int ok = view.Read(offset, buffer, size, &done);
   *read = done;
   return ok ? S_OK : LastErrorResult();
 }
 
-CAsyncRead::CAsyncRead(std::shared_ptr<CContainerReader> reader, QWORD offset, BYTE* buffer, ULONG size)
-    : CComObjectRoot(nullptr), m_reader(std::move(reader)), m_offset(offset), m_buffer(buffer), m_size(size) {}
+CAsyncRead::CAsyncRead(std::shared_ptr<CPlainFileView> view, QWORD offset, BYTE* buffer, ULONG size)
+    : CComObjectRoot(nullptr), m_view(std::move(view)), m_offset(offset), m_buffer(buffer), m_size(size) {}
 
 void* CAsyncRead::FindInterface(REFIID iid) {
   if (iid == IID_IMFAsyncCallback || iid == kAsyncReadId) return static_cast<IMFAsyncCallback*>(this);
@@ -33,9 +33,9 @@ void* CAsyncRead::FindInterface(REFIID iid) {
 
 // The caller's result carries the read as its object; the work item carries the caller's
 // result as its state.
-HRESULT CAsyncRead::Start(std::shared_ptr<CContainerReader> reader, QWORD offset, BYTE* buffer, ULONG size,
+HRESULT CAsyncRead::Start(std::shared_ptr<CPlainFileView> view, QWORD offset, BYTE* buffer, ULONG size,
                           IMFAsyncCallback* callback, IUnknown* state) {
-  ComPtr<CAsyncRead> read(new (std::nothrow) CAsyncRead(std::move(reader), offset, buffer, size));
+  ComPtr<CAsyncRead> read(new (std::nothrow) CAsyncRead(std::move(view), offset, buffer, size));
   if (!read) return E_OUTOFMEMORY;
   ComPtr<IMFAsyncResult> callerResult;
   HRESULT result = MFCreateAsyncResult(static_cast<IMFAsyncCallback*>(read.Get()), callback, state, &callerResult);
@@ -47,8 +47,8 @@ STDMETHODIMP CAsyncRead::Invoke(IMFAsyncResult* work) {
   ComPtr<IUnknown> state;
   ComPtr<IMFAsyncResult> callerResult;
   if (FAILED(work->GetState(&state)) || FAILED(state.As(&callerResult))) return E_UNEXPECTED;
-  callerResult->SetStatus(ReadPlain(*m_reader, m_offset, m_buffer, m_size, &m_read));
-  m_reader.reset();  // the stream may be closed by now: the key goes with its last holder
+  callerResult->SetStatus(ReadPlain(*m_view, m_offset, m_buffer, m_size, &m_read));
+  m_view.reset();  // the stream may be closed by now: the key goes with its last holder
   MFInvokeCallback(callerResult.Get());
   return S_OK;
 }

@@ -131,7 +131,7 @@ HRESULT COpenOperation::MakePlainStream(IMFByteStream** plain, std::u16string* s
   if (SUCCEEDED(result)) result = AskPassword(*reader);
   if (FAILED(result)) return result;
   *storedName = reader->Name();
-  return CPlainByteStream::Create(std::move(reader), *storedName, plain);
+  return CPlainByteStream::Create(std::make_shared<CPlainFileView>(std::move(reader)), plain);
 }
 
 HRESULT COpenOperation::AskPassword(CContainerReader& reader) {

@@ -8,10 +8,10 @@
 
 using Microsoft::WRL::ComPtr;
 
-HRESULT CPlainByteStream::Create(std::unique_ptr<CContainerReader> reader, const std::u16string& storedName,
-                                 IMFByteStream** stream) {
+HRESULT CPlainByteStream::Create(std::shared_ptr<CPlainFileView> view, IMFByteStream** stream) {
   *stream = nullptr;
-  ComPtr<CPlainByteStream> created(new (std::nothrow) CPlainByteStream(std::move(reader)));
+  const std::u16string storedName = view->StoredName();
+  ComPtr<CPlainByteStream> created(new (std::nothrow) CPlainByteStream(std::move(view)));
   if (!created) return E_OUTOFMEMORY;
   HRESULT result = created->CreateAttributeStore(2);
   std::u16string contentType = StoredMediaContentType(storedName);
@@ -24,8 +24,8 @@ HRESULT CPlainByteStream::Create(std::unique_ptr<CContainerReader> reader, const
   return S_OK;
 }
 
-CPlainByteStream::CPlainByteStream(std::unique_ptr<CContainerReader> reader)
-    : CComObjectRoot(nullptr), m_reader(std::move(reader)), m_length(m_reader->PlainSize()) {}
+CPlainByteStream::CPlainByteStream(std::shared_ptr<CPlainFileView> view)
+    : CComObjectRoot(nullptr), m_view(std::move(view)), m_length(m_view->Size()) {}
 
 void* CPlainByteStream::FindInterface(REFIID iid) {
   if (iid == IID_IMFByteStream) return static_cast<IMFByteStream*>(this);
@@ -74,8 +74,8 @@ STDMETHODIMP CPlainByteStream::Read(BYTE* buffer, ULONG size, ULONG* read) {
   if (buffer == nullptr || read == nullptr) return E_POINTER;
   *read = 0;
   std::lock_guard<std::mutex> hold(m_lock);
-  if (!m_reader) return MF_E_SHUTDOWN;
-  HRESULT result = ReadPlain(*m_reader, m_position, buffer, size, read);
+  if (!m_view) return MF_E_SHUTDOWN;
+  HRESULT result = ReadPlain(*m_view, m_position, buffer, size, read);
   m_position += *read;
   return result;
 }
@@ -84,16 +84,16 @@ STDMETHODIMP CPlainByteStream::Read(BYTE* buffer, ULONG size, ULONG* read) {
 // that a second BeginRead before the first ends reads on.
 STDMETHODIMP CPlainByteStream::BeginRead(BYTE* buffer, ULONG size, IMFAsyncCallback* callback, IUnknown* state) {
   if (buffer == nullptr || callback == nullptr) return E_POINTER;
-  std::shared_ptr<CContainerReader> reader;
+  std::shared_ptr<CPlainFileView> view;
   QWORD offset;
   {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (!m_reader) return MF_E_SHUTDOWN;
-    reader = m_reader;
+    if (!m_view) return MF_E_SHUTDOWN;
+    view = m_view;
     offset = m_position;
     m_position += offset < m_length ? std::min<QWORD>(size, m_length - offset) : 0;
   }
-  return CAsyncRead::Start(std::move(reader), offset, buffer, size, callback, state);
+  return CAsyncRead::Start(std::move(view), offset, buffer, size, callback, state);
 }
 
 STDMETHODIMP CPlainByteStream::EndRead(IMFAsyncResult* result, ULONG* read) {
@@ -123,8 +123,8 @@ STDMETHODIMP CPlainByteStream::Seek(MFBYTESTREAM_SEEK_ORIGIN origin, LONGLONG of
 STDMETHODIMP CPlainByteStream::Flush() { return S_OK; }
 
 STDMETHODIMP CPlainByteStream::Close() {
-  std::shared_ptr<CContainerReader> closing;
+  std::shared_ptr<CPlainFileView> closing;
   std::lock_guard<std::mutex> hold(m_lock);
-  closing.swap(m_reader);
+  closing.swap(m_view);
   return S_OK;
 }

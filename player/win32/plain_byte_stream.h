@@ -1,7 +1,7 @@
 #pragma once
 // CPlainByteStream: the plain file a container holds, as a read-only, seekable byte stream of
-// the media framework. Every read deciphers only the blocks it covers, through the container
-// reader; nothing plain is written anywhere. Its attributes give the content type from the
+// the media framework. Every read deciphers only the blocks it covers (plain_file_view.h);
+// nothing plain is written anywhere. Its attributes give the content type from the
 // stored name's extension and the stored name as origin name, which is all a media handler
 // needs to choose and to show it.
 //
@@ -15,14 +15,13 @@
 #include <string>
 
 #include "com/win32/com_object.h"
-#include "crypto/container_reader.h"
+#include "player/plain_file_view.h"
 #include "player/win32/forwarded_attributes.h"
 
 class CPlainByteStream : public CComObjectRoot, public IMFByteStream, public CForwardedAttributes {
  public:
-  // reader: open and unlocked. On success *stream holds the one reference.
-  static HRESULT Create(std::unique_ptr<CContainerReader> reader, const std::u16string& storedName,
-                        IMFByteStream** stream);
+  // view: of an unlocked container. On success *stream holds the one reference.
+  static HRESULT Create(std::shared_ptr<CPlainFileView> view, IMFByteStream** stream);
 
   ZELVOR_FORWARD_IUNKNOWN
 
@@ -46,10 +45,10 @@ class CPlainByteStream : public CComObjectRoot, public IMFByteStream, public CFo
   void* FindInterface(REFIID iid) override;
 
  private:
-  explicit CPlainByteStream(std::unique_ptr<CContainerReader> reader);
+  explicit CPlainByteStream(std::shared_ptr<CPlainFileView> view);
 
-  std::mutex m_lock;                          // guards m_reader and m_position
-  std::shared_ptr<CContainerReader> m_reader;  // null once closed; reads in flight keep it alive
+  std::mutex m_lock;                      // guards m_view and m_position
+  std::shared_ptr<CPlainFileView> m_view;  // null once closed; reads in flight keep it alive
   const QWORD m_length;
   QWORD m_position = 0;
 };
