@@ -276,6 +276,63 @@ TEST_F(PlayerStreamTest, SeekingEndAndWritesFollowTheByteStreamRules) {
   EXPECT_EQ(stream->Read(&byte, 1, &count), MF_E_SHUTDOWN);
 }
 
+// A player's window on a thread of its own, which either runs its message loop or is busy
+// (waits on something without handling messages, as a player opening synchronously would).
+class CPlayerWindow {
+ public:
+  explicit CPlayerWindow(bool answers) : m_answers(answers) {
+    HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_thread = std::thread([this, made] {
+      m_window = CreateWindowExW(0, L"STATIC", L"player", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
+                                 nullptr, nullptr, nullptr, nullptr);
+      SetForegroundWindow(m_window);
+      m_threadId = GetCurrentThreadId();
+      SetEvent(made);
+      if (!m_answers) {
+        WaitForSingleObject(m_release, INFINITE);
+      } else {
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+      }
+      DestroyWindow(m_window);
+    });
+    WaitForSingleObject(made, INFINITE);
+    CloseHandle(made);
+  }
+  ~CPlayerWindow() {
+    SetEvent(m_release);
+    PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
+    m_thread.join();
+    CloseHandle(m_release);
+  }
+  HWND Handle() const { return m_window; }
+
+ private:
+  bool m_answers;
+  HANDLE m_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HWND m_window = nullptr;
+  DWORD m_threadId = 0;
+  std::thread m_thread;
+};
+
+TEST_F(PlayerOpenTest, TheDialogIsOwnedByThePlayersWindowWhenItAnswers) {
+  for (bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "player's window answers" : "player's window is busy");
+    CPlayerWindow player(answers);
+    ASSERT_TRUE(player.Handle());
+    ComPtr<IUnknown> object;
+    HRESULT result = OpenDriven(
+        [&](HWND dialog) {
+          EXPECT_EQ(GetWindow(dialog, GW_OWNER), answers ? player.Handle() : nullptr);
+          if (answers) EXPECT_FALSE(IsWindowEnabled(player.Handle()));  // modal over the player
+          Answer(dialog, kPassword);
+        },
+        &object);
+    EXPECT_EQ(result, S_OK);
+    if (answers) EXPECT_TRUE(gui_test::WaitUntil([&] { return IsWindowEnabled(player.Handle()) != FALSE; }));
+  }
+}
+
 TEST_F(PlayerOpenTest, CancelInTheDialogFailsTheOpenCleanly) {
   ComPtr<IUnknown> object;
   HRESULT result = OpenDriven([](HWND dialog) { gui_test::Click(dialog, IDCANCEL); }, &object);
