@@ -70,19 +70,21 @@ fi
 
 echo "--- bash completion"
 completion=$root/usr/share/bash-completion/completions/zlv
-# Every verb and option that zlv --help names is completed.
+# The verbs and options that zlv --help names are the ones completed.
 verbs=$(grep -oE '^ +zlv [a-z]+' <<<"$help" | awk '{print $2}' | sort -u)
 # Options: the lines that start with one, up to where their explanation begins.
-options=$(grep -E '^ +-' <<<"$help" | sed -E 's/ {3,}.*//' | grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' |
+options=$(grep -E '^ +-' <<<"$help" | sed -E 's/^ +//; s/ {3,}.*//' | grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' |
           tr -d ' ,' | sort -u)
+check "zlv --help names verbs" [ -n "$verbs" ]
+check "zlv --help names options" [ -n "$options" ]
 complete_words() {  # the completions of the words given, the last being completed
   bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zlv
            printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
 }
 offered_verbs=$(complete_words zlv "")
 offered_options=$(complete_words zlv encrypt -)
-for verb in $verbs; do check "completes the verb $verb" grep -qx "$verb" <<<"$offered_verbs"; done
-for option in $options; do check "completes the option $option" grep -qx -- "$option" <<<"$offered_options"; done
+check "completes the verbs of zlv --help: $(echo $verbs)" [ "$(sort -u <<<"$offered_verbs")" = "$verbs" ]
+check "completes the options of zlv --help: $(echo $options)" [ "$(sort -u <<<"$offered_options")" = "$options" ]
 mkdir -p "$scratch/files/sub" && touch "$scratch/files/"{a.avi,b.AVI.ZLV,c.zlv}
 cd "$scratch/files"
 check "decrypt completes containers and folders" [ "$(complete_words zlv decrypt "" | sort | tr '\n' ' ')" = "b.AVI.ZLV c.zlv sub " ]
