@@ -186,6 +186,16 @@ TEST_F(MainWindowTest, AddFolderThroughThePicker) {
     HWND picker = WaitForDialogOver(ui, main);
     ASSERT_TRUE(picker) << "no folder picker";
     ASSERT_TRUE(WaitUntil([&] { return GetDlgItem(picker, CPathDialog::kEditId) != nullptr; }));
+    // A folder without a drive path (here the computer itself) empties the box and disables OK;
+    // typing enables it again.
+    LPITEMIDLIST computer = nullptr;
+    ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer), S_OK);
+    SendMessageW(picker, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(computer));
+    CoTaskMemFree(computer);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(GetDlgItem(picker, IDOK)); }));
+    EXPECT_EQ(Utf8(ItemText(picker, CPathDialog::kEditId)), "");
+    SetItemText(picker, CPathDialog::kEditId, u"C:\\typed");
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(picker, IDOK)) != FALSE; }));
     for (const char16_t* invalid : {u"C:\\a*b", u"C:\\data\\", u"D:relative", u"\\\\server\\share"}) {
       SetItemText(picker, CPathDialog::kEditId, invalid);
       Click(picker, IDOK);
