@@ -1,6 +1,6 @@
 #pragma once
 // Opening a container for reading in zlv cat and zlv mount, with the messages the other verbs
-// give: "打开失败" when it does not open, "密码错误" when the password does not fit.
+// give: why it does not open, or that the password does not fit.
 #include <string>
 
 #include "cli/console.h"

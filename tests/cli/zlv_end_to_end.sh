@@ -206,7 +206,7 @@ zh ZELVOR_WINE_LOCALE=zh_CN.UTF-8
 EOF
 }
 
-# info, check and decrypt read a container without write permission and leave it as it was;
+# info, check, decrypt and cat read a container without write permission and leave it as it was;
 # passwd refuses it, changing nothing.
 check_read_only() {
   expect 0 zlv info a.bin.zlv
@@ -215,6 +215,8 @@ check_read_only() {
   expect 0 zlv check --password-file pw a.bin.zlv
   expect 0 zlv decrypt --password-file pw -o dec a.bin.zlv
   cmp a.bin dec/a.bin || fail "the read-only container decrypts differently"
+  zlv cat --password-file pw a.bin.zlv >dec/cat.bin || fail "zlv cat refused the read-only container"
+  cmp a.bin dec/cat.bin || fail "zlv cat gives other bytes of the read-only container"
   if [ -n "${ZLV_RUNNER:-}" ] && [ "$(id -u)" = 0 ]; then
     echo "note: passwd on a read-only container not tried: Wine run as root opens it for writing" >&2
   else
