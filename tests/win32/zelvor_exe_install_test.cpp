@@ -12,6 +12,7 @@
 #include "platform/path.h"
 #include "tests/test_support.h"
 #include "tests/win32/dialog_driver.h"
+#include "tests/win32/program_run.h"
 #include "tests/win32/zelvor_exe_paths.h"
 
 namespace {
@@ -127,7 +128,7 @@ class Installer : public testing::Test {
     RegDeleteTreeW(HKEY_CURRENT_USER, kUserChoice);
     ASSERT_TRUE(CreateDirectoryW(W(programFolder), nullptr));
     ASSERT_TRUE(CreateDirectoryW(W(otherFolder), nullptr));
-    ASSERT_TRUE(CopyFileW(kZelvorExe, W(programFolder + u"\\zelvor.exe"), FALSE));
+    ASSERT_TRUE(CopyFileW(kZelvorExe, W(program), FALSE));
     // The same DLLs in the folder the program is started from must not be the ones registered.
     for (const auto& folder : {programFolder, otherFolder}) {
       for (const char16_t* name : {u"Tesmora.dll", u"ZelvorExtension.dll"}) {
@@ -142,26 +143,15 @@ class Installer : public testing::Test {
 
   // Runs zelvor.exe with the verb from the other folder; it must end by itself, showing nothing.
   void RunVerb(const char16_t* verb) {
-    std::u16string line = u"\"" + programFolder + u"\\zelvor.exe\" " + verb + u" -path X -file y";
-    std::vector<wchar_t> buffer(W(line), W(line) + line.size() + 1);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    ASSERT_TRUE(CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, W(otherFolder), &startup,
-                               &info));
-    bool ended = WaitForSingleObject(info.hProcess, 60000) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(info.hProcess, 99);
-    DWORD code = 99;
-    GetExitCodeProcess(info.hProcess, &code);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    ASSERT_TRUE(ended) << "zelvor.exe " << Utf8(verb) << " did not end by itself";
-    EXPECT_EQ(code, 0u);
+    gui_test::ProgramRun run(program, std::u16string(verb) + u" -path X -file y", otherFolder);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.WaitForExit(), 0u) << "zelvor.exe " << Utf8(verb) << " did not end by itself";
   }
 
   test_support::ScratchFolder scratch;
   const std::u16string programFolder = scratch.File(u"程序 folder");
   const std::u16string otherFolder = scratch.File(u"elsewhere");
+  const std::u16string program = programFolder + u"\\zelvor.exe";
   const std::u16string log = programFolder + u"\\registration.log";
 };
 
@@ -225,28 +215,15 @@ TEST_F(Installer, UninstallWithNothingRegisteredChangesNothing) {
 // The tools menu of the main window: 修复注册信息 asks first and registers on Yes only;
 // 设置默认播放器 cannot be chosen.
 TEST_F(Installer, RepairFromTheToolsMenu) {
-  std::u16string line = u"\"" + programFolder + u"\\zelvor.exe\"";
-  std::vector<wchar_t> buffer(W(line), W(line) + line.size() + 1);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  ASSERT_TRUE(CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, W(otherFolder), &startup,
-                             &info));
-  struct Ender {
-    PROCESS_INFORMATION& info;
-    ~Ender() {
-      if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
-      CloseHandle(info.hThread);
-      CloseHandle(info.hProcess);
-    }
-  } ender{info};
-  HWND main = gui_test::WaitForDialog(info.dwThreadId, u"Zelvor文件加密");
+  gui_test::ProgramRun run(program, u"", otherFolder);
+  ASSERT_TRUE(run.started());
+  HWND main = gui_test::WaitForDialog(run.thread(), u"Zelvor文件加密");
   ASSERT_TRUE(main);
   EXPECT_EQ(GetMenuState(GetMenu(main), ID_DEFAULT_PLAYER, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
 
   for (int answer : {IDNO, IDYES}) {
     PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_REPAIR_REGISTRATION, 0), 0);
-    gui_test::MessageBoxSeen question = gui_test::AnswerMessageBox(info.dwThreadId, main, answer);
+    gui_test::MessageBoxSeen question = gui_test::AnswerMessageBox(run.thread(), main, answer);
     EXPECT_EQ(question.title, u"Zelvor视频加密");
     EXPECT_EQ(question.text, u"注册组件信息需要管理员身份并重新启动计算机后生效，是否进行修复？");
     if (answer == IDNO) {
@@ -263,7 +240,7 @@ TEST_F(Installer, RepairFromTheToolsMenu) {
 
   // The window answers again once both regsvr32 runs have ended.
   PostMessageW(main, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(run.WaitForExit(), 0u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/batch/container_fixture.h"
 #include "tests/test_support.h"
 #include "tests/win32/dialog_driver.h"
+#include "tests/win32/program_run.h"
 #include "tests/win32/zelvor_exe_paths.h"
 
 namespace {
@@ -23,48 +24,9 @@ using namespace gui_test;
 using test_support::ReadBytes;
 using test_support::WriteBytes;
 
-constexpr int kExitWaitMs = 60000;
 constexpr char16_t kMainTitle[] = u"Zelvor文件加密";
 
 const wchar_t* W(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
-// One run of a program; the handles are closed with it, and a program still running at the
-// end of a test is ended.
-class ProgramRun {
- public:
-  ProgramRun(const std::u16string& program, const std::u16string& arguments, const std::u16string& folder = u"") {
-    std::u16string line = u"\"" + program + u"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    std::vector<wchar_t> buffer(W(line), W(line) + line.size() + 1);
-    started_ = CreateProcessW(W(program), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              folder.empty() ? nullptr : W(folder), &startup, &info_) != FALSE;
-  }
-  ~ProgramRun() {
-    if (!started_) return;
-    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
-      ADD_FAILURE() << "the program was still running";
-      TerminateProcess(info_.hProcess, 99);
-      WaitForSingleObject(info_.hProcess, 5000);
-    }
-    CloseHandle(info_.hThread);
-    CloseHandle(info_.hProcess);
-  }
-  bool started() const { return started_; }
-  DWORD thread() const { return info_.dwThreadId; }
-  DWORD process() const { return info_.dwProcessId; }
-  // The exit code, or STILL_ACTIVE when the program did not end in time.
-  DWORD WaitForExit(int timeoutMs = kExitWaitMs) {
-    if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return code;
-  }
-
- private:
-  PROCESS_INFORMATION info_{};
-  bool started_ = false;
-};
 
 // A list view's item text, read through memory in the list's own process.
 std::u16string ListText(HWND list, DWORD process, int row, int column) {
