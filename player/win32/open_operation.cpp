@@ -114,6 +114,7 @@ void COpenOperation::Cancel() {
   Complete(MF_E_OPERATION_CANCELLED);
 }
 
+// The resolver makes the stored file's handler with COM, on this thread of the own queue.
 void COpenOperation::Open(IMFAsyncResult*) {
   HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   ComPtr<IMFByteStream> plain;

@@ -110,11 +110,13 @@ STDMETHODIMP CPlainByteStream::BeginWrite(const BYTE*, ULONG, IMFAsyncCallback*,
 STDMETHODIMP CPlainByteStream::EndWrite(IMFAsyncResult*, ULONG*) { return E_ACCESSDENIED; }
 
 STDMETHODIMP CPlainByteStream::Seek(MFBYTESTREAM_SEEK_ORIGIN origin, LONGLONG offset, DWORD, QWORD* position) {
-  std::lock_guard<std::mutex> hold(m_lock);
-  QWORD base = origin == msoCurrent ? m_position : 0;
   if (origin != msoBegin && origin != msoCurrent) return E_INVALIDARG;
-  if (offset < 0 ? static_cast<QWORD>(-(offset + 1)) + 1 > base : static_cast<QWORD>(offset) > m_length - base)
-    return E_INVALIDARG;
+  std::lock_guard<std::mutex> hold(m_lock);
+  const QWORD base = origin == msoCurrent ? m_position : 0;
+  // The new position must lie in [0, length]; -(offset + 1) + 1 is -offset without overflow.
+  const bool fits = offset < 0 ? static_cast<QWORD>(-(offset + 1)) + 1 <= base
+                               : static_cast<QWORD>(offset) <= m_length - base;
+  if (!fits) return E_INVALIDARG;
   m_position = base + offset;
   if (position != nullptr) *position = m_position;
   return S_OK;
