@@ -44,8 +44,9 @@ bool RecognizePlainFile(const std::u16string& path, uint64_t* size) {
 
 }  // namespace
 
+// A folder opens neither as a container nor as a file, so it is looked for only when both opens
+// failed: one call to the system less for every usable file of a large folder.
 bool RecognizeFileRow(const std::u16string& path, FileRow* row) {
-  if (platform::IsFolder(path)) return false;
   *row = FileRow();
   row->path = path;
   uint64_t size = 0;
@@ -54,6 +55,7 @@ bool RecognizeFileRow(const std::u16string& path, FileRow* row) {
     row->name = platform::FileNamePart(path);
     row->type = TypeText(path);
     if (!RecognizePlainFile(path, &size)) {
+      if (platform::IsFolder(path)) return false;
       size = 0;
       row->usable = 0;
     }

@@ -89,6 +89,25 @@ double AddFolderOnce(DWORD ui, HWND main, const std::wstring& folder, int files)
   return Seconds(start, end);
 }
 
+// The same folder recognised into rows that nothing shows: the part of a round that is the files.
+class CNoView : public FileListView {
+ public:
+  void InsertRow(size_t, const FileRow&) override {}
+  void DeleteRow(size_t) override {}
+  void DeleteAllRows() override {}
+  void SetStatusText(size_t, const std::u16string&) override {}
+};
+
+double RecognizeOnly(const std::wstring& folder) {
+  CNoView view;
+  CFileList rows(&view);
+  LARGE_INTEGER start, end;
+  QueryPerformanceCounter(&start);
+  rows.AddFolderFiles(reinterpret_cast<const char16_t*>(folder.c_str()));
+  QueryPerformanceCounter(&end);
+  return Seconds(start, end);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -115,5 +134,6 @@ int wmain(int argc, wchar_t** argv) {
   if (times.empty()) return 1;
   std::sort(times.begin(), times.end());
   std::printf("median of %zu rounds: %.3f s for %d files\n", times.size(), times[times.size() / 2], files);
+  std::printf("of which recognising the files alone: %.3f s\n", RecognizeOnly(folder));
   return 0;
 }
