@@ -7,6 +7,7 @@
 
 #include "crypto/container_reader.h"
 #include "player/media_names.h"
+#include "player/unlocked_views.h"
 #include "player/win32/async_step.h"
 #include "player/win32/byte_stream_source.h"
 #include "player/win32/dialog_player_pwd.h"
@@ -125,14 +126,23 @@ void COpenOperation::Open(IMFAsyncResult*) {
   if (SUCCEEDED(com)) CoUninitialize();
 }
 
+// A container the player still reads from an earlier open is read through that open's view,
+// without asking again.
 HRESULT COpenOperation::MakePlainStream(IMFByteStream** plain, std::u16string* storedName) {
   auto reader = std::make_unique<CContainerReader>();
   if (!reader->Open(std::make_unique<CByteStreamSource>(m_container.Get()))) return LastErrorResult();
   HRESULT result = CheckPlayable(*reader);
-  if (SUCCEEDED(result)) result = AskPassword(*reader);
   if (FAILED(result)) return result;
-  *storedName = reader->Name();
-  return CPlainByteStream::Create(std::make_shared<CPlainFileView>(std::move(reader)), plain);
+  const ContainerIdentity identity = IdentityOf(m_url, *reader);
+  std::shared_ptr<CPlainFileView> view = UnlockedViews().Find(identity);
+  if (!view) {
+    result = AskPassword(*reader);
+    if (FAILED(result)) return result;
+    view = std::make_shared<CPlainFileView>(std::move(reader));
+    UnlockedViews().Remember(identity, view);
+  }
+  *storedName = view->StoredName();
+  return CPlainByteStream::Create(std::move(view), plain);
 }
 
 HRESULT COpenOperation::AskPassword(CContainerReader& reader) {

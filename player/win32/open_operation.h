@@ -4,8 +4,9 @@
 // password dialog may stay open for long), it validates the container as a decryption does,
 // asks for the password over the player's window, wraps the container in a CPlainByteStream
 // and hands that to the system's source resolver, named by the stored name, for a media
-// source. The end is reported on the framework's standard queue, and the source is handed
-// over by TakeResult.
+// source. A container the player still reads from an earlier open is not asked for again
+// (unlocked_views.h). The end is reported on the framework's standard queue, and the source is
+// handed over by TakeResult.
 //
 // It is its own cancel cookie: Cancel closes the dialog, passes the cancel on to the
 // resolver, and ends the request with MF_E_OPERATION_CANCELLED if it has not ended yet.

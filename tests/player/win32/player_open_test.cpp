@@ -333,6 +333,43 @@ TEST_F(PlayerOpenTest, TheDialogIsOwnedByThePlayersWindowWhenItAnswers) {
   }
 }
 
+// A player opens the file it plays more than once; while it still holds the first stream, the
+// second open reads through it without asking. Once every stream is gone, the key is too.
+TEST_F(PlayerOpenTest, ASecondOpenWhileTheFirstIsHeldDoesNotAskAgain) {
+  ComPtr<IUnknown> first;
+  ASSERT_EQ(OpenDriven([](HWND dialog) { Answer(dialog, kPassword); }, &first), S_OK);
+  ComPtr<IUnknown> second;
+  std::atomic<bool> opening{true};
+  std::atomic<int> dialogs{0};
+  std::thread watcher([&] {
+    for (; opening; Sleep(10)) {
+      if (HWND dialog = FindPluginDialog()) {
+        ++dialogs;
+        gui_test::Click(dialog, IDCANCEL);
+        gui_test::WaitGone(dialog);
+      }
+    }
+  });
+  HRESULT result = OpenByUrl(containerPath, &second);
+  opening = false;
+  watcher.join();
+  ASSERT_EQ(result, S_OK);
+  EXPECT_EQ(dialogs, 0);
+  IMFByteStream* stream = CStandInSource::From(second.Get())->stream.Get();
+  std::string buffer(1000, '\0');
+  ULONG read = 0;
+  ASSERT_EQ(stream->SetCurrentPosition(12345), S_OK);
+  ASSERT_EQ(stream->Read(reinterpret_cast<BYTE*>(&buffer[0]), 1000, &read), S_OK);
+  EXPECT_EQ(buffer == plain.substr(12345, 1000), true);
+
+  first.Reset();
+  second.Reset();
+  ComPtr<IUnknown> third;
+  EXPECT_EQ(OpenDriven([](HWND dialog) { gui_test::Click(dialog, IDCANCEL); }, &third),
+            HRESULT_FROM_WIN32(ERROR_CANCELLED));
+  EXPECT_EQ(plugin.WaitUntilUnloadable(), S_OK);
+}
+
 TEST_F(PlayerOpenTest, CancelInTheDialogFailsTheOpenCleanly) {
   ComPtr<IUnknown> object;
   HRESULT result = OpenDriven([](HWND dialog) { gui_test::Click(dialog, IDCANCEL); }, &object);
