@@ -18,7 +18,6 @@ set(CPACK_NSIS_DISPLAY_NAME Zelvor)
 set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/app/resources/zelvor.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_SOURCE_DIR}/app/resources/zelvor.ico)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 # No licence has been chosen yet: nothing to agree to (LICENSE is installed and says so).
 set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
 # A 64-bit installer for 64-bit binaries: it sees the 64-bit registry and Program Files, and runs
@@ -31,9 +30,15 @@ set(install_commands [=[
   WriteRegDWORD SHCTX "Software\Microsoft\Windows\CurrentVersion\Uninstall\Zelvor" "EstimatedSize" $0
 ]=])
 set(uninstall_commands "")
+set(delete_icons "")
 set(CPACK_NSIS_INSTALLED_ICON_NAME Uninstall.exe)
 if(main_program)
-  set(CPACK_PACKAGE_EXECUTABLES zelvor Zelvor)
+  set(CPACK_NSIS_CREATE_ICONS_EXTRA [=[
+  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Zelvor.lnk" "$INSTDIR\zelvor.exe"
+]=])
+  set(delete_icons [=[
+  Delete "$SMPROGRAMS\$MUI_TEMP\Zelvor.lnk"
+]=])
   set(CPACK_NSIS_INSTALLED_ICON_NAME zelvor.exe)
   string(APPEND install_commands [=[
   ; Registers the extension and the player plug-in and writes the .zlv association.
@@ -59,7 +64,8 @@ string(APPEND uninstall_commands [=[
 ]=])
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "${install_commands}")
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "${uninstall_commands}")
-# The folder goes too once the files left for the restart are gone.
-set(CPACK_NSIS_DELETE_ICONS_EXTRA [=[
+# The Start-menu entry goes, and the folder too once the files left for the restart are gone.
+string(APPEND delete_icons [=[
   RMDir /REBOOTOK "$INSTDIR"
 ]=])
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "${delete_icons}")
