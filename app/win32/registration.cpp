@@ -46,6 +46,21 @@ void ApplyAssociationChange(const FileAssociationChange& change) {
   for (const RegistryDefaultValue& entry : change.valuesToSet) SetDefaultValue(entry);
 }
 
+// Waits for the process as a plain wait would, but answers messages that other programs send to
+// this thread's windows meanwhile: regsvr32, or the DLL it loads, may send one to every top-level
+// window and would otherwise wait for the window that waits for it. Nothing the user does (input,
+// posted messages) is handled, so the window still does not respond until the process ends.
+void WaitAnsweringSentMessages(HANDLE process, DWORD waitMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    DWORD elapsed = GetTickCount() - start;
+    DWORD left = waitMs == INFINITE ? INFINITE : (elapsed >= waitMs ? 0 : waitMs - elapsed);
+    if (MsgWaitForMultipleObjects(1, &process, FALSE, left, QS_SENDMESSAGE) != WAIT_OBJECT_0 + 1) return;
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
 void RunSteps(bool install) {
   for (const RegistrationStep& step : RegistrationSteps(install)) {
     switch (step.action) {
@@ -84,7 +99,7 @@ bool RunRegsvr32(const std::u16string& parameters, unsigned long waitMs) {
   info.nShow = SW_SHOWNORMAL;
   bool started = ShellExecuteExW(&info) != FALSE;
   if (started && info.hProcess) {
-    WaitForSingleObject(info.hProcess, waitMs);
+    WaitAnsweringSentMessages(info.hProcess, waitMs);
     CloseHandle(info.hProcess);
   }
   return started;

@@ -25,6 +25,7 @@ using test_support::ReadBytes;
 using test_support::WriteBytes;
 
 constexpr char16_t kMainTitle[] = u"Zelvor文件加密";
+constexpr int kPickerEditId = 14148;  // the folder picker's own edit box
 
 const wchar_t* W(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
@@ -168,11 +169,40 @@ TEST_F(ZelvorExe, DecryptFromTheClipboardList) {
   EXPECT_EQ(refused.title, u"a.avi.zlv");
   EXPECT_EQ(refused.text, u"密码错误，请重新输入");
 
+  // 浏览(B).. picks another folder, typed into the picker; the password typed stays.
+  const std::u16string out = scratch.File(u"out");
+  ASSERT_TRUE(platform::CreateFolder(out));
   SetItemText(wizard, IDC_WIZARD_PASSWORD, u"right");
+  Click(wizard, IDC_WIZARD_BROWSE);
+  HWND picker = WaitForDialogOver(run.thread(), wizard);
+  ASSERT_TRUE(picker);
+  SetItemText(picker, kPickerEditId, out);
+  Click(picker, IDOK);
+  ASSERT_TRUE(WaitGone(picker));
+  EXPECT_EQ(EditText(wizard, IDC_WIZARD_FOLDER), out);
+  EXPECT_EQ(EditText(wizard, IDC_WIZARD_PASSWORD), u"right");
+
   Click(wizard, IDOK);
   EXPECT_EQ(run.WaitForExit(), 0u);
-  EXPECT_TRUE(ReadBytes(Data(u"a.avi")) == first);
-  EXPECT_TRUE(ReadBytes(Data(u"b.avi")) == second);
+  EXPECT_TRUE(ReadBytes(scratch.File(u"out\\a.avi")) == first);
+  EXPECT_TRUE(ReadBytes(scratch.File(u"out\\b.avi")) == second);
+}
+
+// A file named on the command line that is not there is an unusable row, and the command says
+// there is nothing to encrypt.
+TEST_F(ZelvorExe, MissingFileIsAnUnusableRow) {
+  ProgramRun run(program, u"encrypt -path " + Quoted(data) + u" -file gone.avi");
+  ASSERT_TRUE(run.started());
+  HWND main = MainWindow(run.thread());
+  ASSERT_TRUE(main);
+  MessageBoxSeen box = AnswerMessageBox(run.thread(), main, IDOK);
+  EXPECT_EQ(box.text, u"没有可以用于加密的文件");
+  EXPECT_EQ(box.title, u"zelvor");
+  HWND list = GetDlgItem(main, IDC_FILE_LIST);
+  ASSERT_EQ(RowCount(list), 1);
+  EXPECT_EQ(ListText(list, run.process(), 0, 1), u"不可用");
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(run.WaitForExit(), 0u);
 }
 
 // All rows are selected and re-keyed under the password typed once; each row says how it went.
