@@ -129,8 +129,12 @@ void COpenOperation::Open(IMFAsyncResult*) {
 // A container the player still reads from an earlier open is read through that open's view,
 // without asking again.
 HRESULT COpenOperation::MakePlainStream(IMFByteStream** plain, std::u16string* storedName) {
+  // From here on only the reader holds the container, and lets go of it with the last stream,
+  // whatever becomes of the request.
+  ComPtr<IMFByteStream> container;
+  container.Swap(m_container);
   auto reader = std::make_unique<CContainerReader>();
-  if (!reader->Open(std::make_unique<CByteStreamSource>(m_container.Get()))) return LastErrorResult();
+  if (!reader->Open(std::make_unique<CByteStreamSource>(container.Get()))) return LastErrorResult();
   HRESULT result = CheckPlayable(*reader);
   if (FAILED(result)) return result;
   const ContainerIdentity identity = IdentityOf(m_url, *reader);

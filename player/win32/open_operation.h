@@ -56,7 +56,7 @@ class COpenOperation : public CComObjectRoot, public IUnknown {
   // Ends the request with status unless it has ended already.
   void Complete(HRESULT status);
 
-  Microsoft::WRL::ComPtr<IMFByteStream> m_container;
+  Microsoft::WRL::ComPtr<IMFByteStream> m_container;  // until Open hands it to the reader
   std::u16string m_url;
   DWORD m_flags = 0;
   Microsoft::WRL::ComPtr<IPropertyStore> m_properties;

@@ -370,6 +370,20 @@ TEST_F(PlayerOpenTest, ASecondOpenWhileTheFirstIsHeldDoesNotAskAgain) {
   EXPECT_EQ(plugin.WaitUntilUnloadable(), S_OK);
 }
 
+// No media handler for the stored file's type: the open fails after the password, and nothing
+// keeps the container open (it can be re-keyed at once).
+TEST_F(PlayerOpenTest, AStoredTypeWithoutHandlerFailsTheOpenAndLeavesTheContainerFree) {
+  const std::u16string path = folder.File(u"notes.zelvortest.zlv");
+  ASSERT_TRUE(test_support::MakeContainer(path, u"notes.zelvortest", plain, kPassword));
+  containerPath = path;
+  ComPtr<IUnknown> object;
+  EXPECT_TRUE(FAILED(OpenDriven([](HWND dialog) { Answer(dialog, kPassword); }, &object)));
+  EXPECT_EQ(StandInRequests(), 0);
+  CEncryptFile container;
+  EXPECT_TRUE(gui_test::WaitUntil([&] { return container.Open(path.c_str()) != 0; }));
+  EXPECT_TRUE(container.ChangePassword(kPassword, u"new"));
+}
+
 TEST_F(PlayerOpenTest, CancelInTheDialogFailsTheOpenCleanly) {
   ComPtr<IUnknown> object;
   HRESULT result = OpenDriven([](HWND dialog) { gui_test::Click(dialog, IDCANCEL); }, &object);
