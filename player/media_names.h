@@ -1,8 +1,8 @@
 #pragma once
 // The names the player plug-in shows and hands on. To the system's media framework it tells,
-// of the file a container holds, a URL made of its stored name, by which a media handler is
-// chosen, and a content type from the name's extension; both come from the container and so
-// are outside input. To the user it shows the container's own file name.
+// of the file a container holds, a URL and origin name made of its stored name, by which a
+// media handler is chosen, and a content type from the name's extension; both come from the
+// container and so are outside input. To the user it shows the container's own file name.
 #include <string>
 
 // The stored name reduced to its last part, so that no folder, drive or other location a

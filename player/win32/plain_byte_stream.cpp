@@ -10,7 +10,8 @@ using Microsoft::WRL::ComPtr;
 
 HRESULT CPlainByteStream::Create(std::shared_ptr<CPlainFileView> view, IMFByteStream** stream) {
   *stream = nullptr;
-  const std::u16string storedName = view->StoredName();
+  // The stored name as URL: a handler may look beside its origin for other files.
+  const std::u16string storedName = StoredMediaUrl(view->StoredName());
   ComPtr<CPlainByteStream> created(new (std::nothrow) CPlainByteStream(std::move(view)));
   if (!created) return E_OUTOFMEMORY;
   HRESULT result = created->CreateAttributeStore(2);

@@ -1,9 +1,9 @@
 #pragma once
 // CPlainByteStream: the plain file a container holds, as a read-only, seekable byte stream of
 // the media framework. Every read deciphers only the blocks it covers (plain_file_view.h);
-// nothing plain is written anywhere. Its attributes give the content type from the
-// stored name's extension and the stored name as origin name, which is all a media handler
-// needs to choose and to show it.
+// nothing plain is written anywhere. Its attributes give the content type from the stored
+// name's extension and the stored name (its last part: media_names.h) as origin name, which is
+// all a media handler needs to choose and to show it.
 //
 // Read and BeginRead may be called from any thread; the current position is kept under a lock.
 // An asynchronous read happens on a thread of the framework's standard work queue. Close, or
