@@ -1,5 +1,6 @@
 // Every binary a release ships carries a version resource with the project's version, names
-// itself as the file it is, and, for a DLL, says that it registers itself.
+// itself as the file it is, and, for a DLL, says that it registers itself; the program's
+// manifest names the same version.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,18 @@ std::wstring Numbers(DWORD ms, DWORD ls) {
          std::to_wstring(HIWORD(ls)) + L"." + std::to_wstring(LOWORD(ls));
 }
 
+// The program's manifest (resource 1), empty when the binary has none.
+std::string ManifestOf(const wchar_t* path) {
+  HMODULE module = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return std::string();
+  std::string text;
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  if (loaded) text.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found));
+  FreeLibrary(module);
+  return text;
+}
+
 TEST(VersionResource, EveryShippedBinaryCarriesTheProjectVersion) {
   ASSERT_GT(std::size(kShippedBinaries), 0u);
   for (const wchar_t* path : kShippedBinaries) {
@@ -76,6 +89,10 @@ TEST(VersionResource, EveryShippedBinaryCarriesTheProjectVersion) {
         << Narrow(record.Text(L"OriginalFilename"));
     EXPECT_FALSE(record.Text(L"FileDescription").empty());
     EXPECT_NE(record.Text(L"CompanyName"), L"(missing)");
+    std::string manifest = ManifestOf(path);
+    if (manifest.find("name=\"Zelvor\"") != std::string::npos) {
+      EXPECT_NE(manifest.find(std::string("version=\"") + kProjectVersion + "\""), std::string::npos) << manifest;
+    }
     // Both DLLs are COM servers that regsvr32 registers: they say so.
     std::wstring name = FileNameOf(path);
     if (name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".dll") == 0) {
