@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr UINT kAnswerTimeoutMs = 1000;
+constexpr UINT kAnswerTimeoutMs = 2000;
 
 bool IsOurs(HWND window) {
   DWORD process = 0;

@@ -4,6 +4,6 @@
 
 // The foreground window when it belongs to this process, else this process's topmost visible
 // and enabled top-level window on another thread; null when there is none. A window whose
-// thread does not answer within a second is not used: a player waiting for the open on its
+// thread does not answer within two seconds is not used: a player waiting for the open on its
 // window thread could not let the dialog disable its window, and both would hang.
 HWND FindPlayerWindow();
