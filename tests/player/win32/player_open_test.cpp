@@ -324,12 +324,16 @@ TEST_F(PlayerOpenTest, TheDialogIsOwnedByThePlayersWindowWhenItAnswers) {
     HRESULT result = OpenDriven(
         [&](HWND dialog) {
           EXPECT_EQ(GetWindow(dialog, GW_OWNER), answers ? player.Handle() : nullptr);
-          if (answers) EXPECT_FALSE(IsWindowEnabled(player.Handle()));  // modal over the player
+          if (answers) {
+            EXPECT_FALSE(IsWindowEnabled(player.Handle()));  // modal over the player
+          }
           Answer(dialog, kPassword);
         },
         &object);
     EXPECT_EQ(result, S_OK);
-    if (answers) EXPECT_TRUE(gui_test::WaitUntil([&] { return IsWindowEnabled(player.Handle()) != FALSE; }));
+    if (answers) {
+      EXPECT_TRUE(gui_test::WaitUntil([&] { return IsWindowEnabled(player.Handle()) != FALSE; }));
+    }
   }
 }
 

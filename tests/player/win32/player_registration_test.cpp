@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <string>
@@ -12,9 +11,11 @@
 
 #include "tests/player/win32/player_client.h"
 #include "tests/win32/dialog_driver.h"
+#include "tests/win32/regsvr32_run.h"
 
 namespace {
 
+using gui_test::RunRegsvr32;
 using gui_test::Utf8;
 
 const wchar_t kClassKey[] = L"CLSID\\{4E401726-46CF-4CBB-BDE5-BA93A0F1A3CB}";
@@ -22,22 +23,6 @@ const wchar_t kHandlersKey[] = L"SOFTWARE\\Microsoft\\Windows Media Foundation\\
 const wchar_t kHandlerKey[] = L"SOFTWARE\\Microsoft\\Windows Media Foundation\\ByteStreamHandlers\\.zlv";
 const wchar_t kPlayerExtensionsKey[] = L"SOFTWARE\\Microsoft\\Multimedia\\WMPlayer\\Extensions";
 const wchar_t kPlayerExtensionKey[] = L"SOFTWARE\\Microsoft\\Multimedia\\WMPlayer\\Extensions\\.zlv";
-
-int RunRegsvr32(const std::u16string& parameters) {
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
-  info.lpVerb = L"open";
-  info.lpFile = L"regsvr32.exe";
-  info.lpParameters = reinterpret_cast<const wchar_t*>(parameters.c_str());
-  info.nShow = SW_HIDE;
-  if (!ShellExecuteExW(&info) || info.hProcess == nullptr) return -1;
-  WaitForSingleObject(info.hProcess, 60000);
-  DWORD code = 0;
-  GetExitCodeProcess(info.hProcess, &code);
-  CloseHandle(info.hProcess);
-  return static_cast<int>(code);
-}
 
 bool KeyExists(HKEY root, const wchar_t* path) {
   HKEY key = nullptr;

@@ -19,7 +19,7 @@ const GUID kStandInSourceId = {0x97ef97b7, 0x5a56, 0x4b9b, {0x94, 0x35, 0x96, 0x
 std::atomic<int> g_requests{0};
 std::atomic<int> g_sourcesAlive{0};
 
-class CStandInHandler : public IMFByteStreamHandler {
+class CStandInHandler final : public IMFByteStreamHandler {
  public:
   STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
     if (iid != IID_IUnknown && iid != __uuidof(IMFByteStreamHandler)) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <set>
 #include <string>
@@ -11,6 +10,7 @@
 #include "tests/shellext/extension_keys.h"
 #include "tests/shellext/win32/extension_client.h"
 #include "tests/shellext/win32/registry_lines.h"
+#include "tests/win32/regsvr32_run.h"
 
 namespace {
 
@@ -19,6 +19,7 @@ using extension_test::ClassesKeyExists;
 using extension_test::kInterfaceKey;
 using extension_test::kTypeLibraryKey;
 using extension_test::Utf8;
+using gui_test::RunRegsvr32;
 
 const CLSID kClass = {0x1D844D3C, 0x5998, 0x4705, {0x85, 0xD4, 0xB5, 0xDE, 0xD2, 0xAA, 0xDE, 0xA5}};
 const IID kInterface = {0x3BB80B10, 0x687C, 0x4AB7, {0x8F, 0xA2, 0xDE, 0x0A, 0x06, 0x4A, 0xFF, 0x06}};
@@ -203,22 +204,6 @@ TEST_F(ServerTest, TypeLibrary) {
 }
 
 // --- Registration through regsvr32 ---
-
-int RunRegsvr32(const std::u16string& parameters) {
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
-  info.lpVerb = L"open";
-  info.lpFile = L"regsvr32.exe";
-  info.lpParameters = reinterpret_cast<const wchar_t*>(parameters.c_str());
-  info.nShow = SW_HIDE;
-  if (!ShellExecuteExW(&info) || info.hProcess == nullptr) return -1;
-  WaitForSingleObject(info.hProcess, 60000);
-  DWORD code = 0;
-  GetExitCodeProcess(info.hProcess, &code);
-  CloseHandle(info.hProcess);
-  return static_cast<int>(code);
-}
 
 TEST_F(ServerTest, Regsvr32RegistersOnceAndUnregistersAllButTheSharedKeys) {
   std::u16string quoted = u"\"" + client.DllPath() + u"\"";
