@@ -11,42 +11,24 @@
 #include "platform/path.h"
 #include "tests/batch/container_fixture.h"
 #include "tests/cli/scripted_console.h"
+#include "tests/cli/zlv_test_folder.h"
 #include "tests/test_support.h"
 
 namespace {
 
-using platform::Utf8ToUtf16;
 using test_support::CScriptedConsole;
 using test_support::PatternBytes;
 using test_support::WriteBytes;
 using Args = std::vector<std::u16string>;
 
-// Watched in Chinese, as the run tests are.
-class CatMountTest : public ::testing::Test {
+class CatMountTest : public ZlvTestFolder {
  protected:
-  void SetUp() override { SetLanguage(Language::kChinese); }
-  void TearDown() override {
-    platform::SetAnsiCodePage(0);
-    SetLanguage(Language::kEnglish);
-  }
-
-  std::u16string File(const std::u16string& name) { return m_folder.File(name); }
-
-  std::u16string PasswordFile(const std::string& line) {
-    std::u16string path = File(Utf8ToUtf16("pw-" + std::to_string(m_passwordFiles++)));
-    EXPECT_TRUE(WriteBytes(path, line + "\n"));
-    return path;
-  }
-
   std::u16string Container(const std::u16string& file, const std::u16string& storedName, const std::string& plain,
                            const char16_t* password) {
     std::u16string path = File(file);
     EXPECT_TRUE(test_support::MakeContainer(path, storedName, plain, password));
     return path;
   }
-
-  test_support::ScratchFolder m_folder;
-  int m_passwordFiles = 0;
 };
 
 TEST_F(CatMountTest, CatGivesThePlainBytesOrARangeOfThem) {

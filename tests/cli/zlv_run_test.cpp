@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "tests/cli/scripted_console.h"
+#include "tests/cli/zlv_test_folder.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -20,23 +21,8 @@ using Args = std::vector<std::u16string>;
 
 // Most runs are watched in Chinese, the language of the program's own texts; the language test
 // below runs the same situations in both.
-class ZlvRunTest : public ::testing::Test {
+class ZlvRunTest : public ZlvTestFolder {
  protected:
-  void SetUp() override { SetLanguage(Language::kChinese); }
-  void TearDown() override {
-    platform::SetAnsiCodePage(0);
-    SetLanguage(Language::kEnglish);
-  }
-
-  std::u16string File(const std::u16string& name) { return m_folder.File(name); }
-
-  // A file with a password line, for --password-file.
-  std::u16string PasswordFile(const std::string& line) {
-    std::u16string path = File(platform::Utf8ToUtf16("pw-" + std::to_string(m_passwordFiles++)));
-    EXPECT_TRUE(WriteBytes(path, line + "\n"));
-    return path;
-  }
-
   std::u16string Plain(const std::u16string& name, size_t size, uint32_t seed = 1) {
     std::u16string path = File(name);
     EXPECT_TRUE(WriteBytes(path, test_support::PatternBytes(size, seed)));
@@ -51,9 +37,6 @@ class ZlvRunTest : public ::testing::Test {
         << console.ErrorText();
     return plain + u".zlv";
   }
-
-  test_support::ScratchFolder m_folder;
-  int m_passwordFiles = 0;
 };
 
 TEST_F(ZlvRunTest, EncryptThenDecryptIntoAnOutputFolder) {
