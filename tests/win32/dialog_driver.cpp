@@ -1,8 +1,10 @@
 #include "tests/win32/dialog_driver.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "platform/path.h"
@@ -124,6 +126,20 @@ INT_PTR RunDriven(const std::function<INT_PTR()>& modal, const std::function<voi
   modalEnded = true;
   driver.join();
   return result;
+}
+
+HGLOBAL MakeDropFiles(const std::vector<std::u16string>& paths) {
+  std::u16string list;
+  for (const std::u16string& path : paths) list += path + u'\0';
+  list += u'\0';
+  HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(char16_t));
+  if (block == nullptr) return nullptr;
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(drop + 1, list.data(), list.size() * sizeof(char16_t));
+  GlobalUnlock(block);
+  return block;
 }
 
 }  // namespace gui_test

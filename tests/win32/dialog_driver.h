@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace gui_test {
 
@@ -45,5 +46,9 @@ MessageBoxSeen AnswerMessageBox(DWORD threadId, HWND owner, int button);
 INT_PTR RunDriven(const std::function<INT_PTR()>& modal, const std::function<void(DWORD)>& script);
 
 std::string Utf8(const std::u16string& text);
+
+// A DROPFILES block of these paths (wide, double-NUL-terminated) in movable global memory, as
+// Explorer hands over a drop or a CF_HDROP; the caller owns it.
+HGLOBAL MakeDropFiles(const std::vector<std::u16string>& paths);
 
 }  // namespace gui_test

@@ -148,23 +148,10 @@ TEST_F(MainWindowTest, SelectionTooLongForTheBufferIsAskedAgain) {
   }, files.scratch.path().size() + 3);  // the folder fits, the file's name does not
 }
 
-HGLOBAL MakeDrop(const std::vector<std::u16string>& paths) {
-  std::u16string list;
-  for (const std::u16string& path : paths) list += path + u'\0';
-  list += u'\0';
-  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(char16_t));
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = TRUE;
-  memcpy(drop + 1, list.data(), list.size() * sizeof(char16_t));
-  GlobalUnlock(memory);
-  return memory;
-}
-
 TEST_F(MainWindowTest, DroppedFilesGoOnTopInDropOrderWithoutFolders) {
   RunMainWindow({files(u"x.avi")}, [&](DWORD ui, HWND main) {
     ASSERT_TRUE(WaitForNames(main, "x.avi"));
-    HGLOBAL drop = MakeDrop({files.scratch.path(), files(u"a.avi"), files(u"b.mkv")});
+    HGLOBAL drop = gui_test::MakeDropFiles({files.scratch.path(), files(u"a.avi"), files(u"b.mkv")});
     PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
     EXPECT_TRUE(WaitForNames(main, "a.avi b.mkv x.avi")) << Names(main);
   });

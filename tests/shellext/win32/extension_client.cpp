@@ -33,15 +33,8 @@ STDMETHODIMP CFileDropData::QueryInterface(REFIID iid, void** object) {
 
 STDMETHODIMP CFileDropData::GetData(FORMATETC* format, STGMEDIUM* medium) {
   if (!Offers(format)) return DV_E_FORMATETC;
-  std::u16string list;
-  for (const std::u16string& path : m_paths) list += path + u'\0';
-  list += u'\0';
-  HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(char16_t));
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = TRUE;
-  std::memcpy(drop + 1, list.data(), list.size() * sizeof(char16_t));
-  GlobalUnlock(block);
+  HGLOBAL block = gui_test::MakeDropFiles(m_paths);
+  if (block == nullptr) return E_OUTOFMEMORY;
   medium->tymed = TYMED_HGLOBAL;
   medium->hGlobal = block;
   medium->pUnkForRelease = nullptr;
