@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "cli/messages.h"
-#include "cli/progress_line.h"
 #include "crypto/encrypt_file.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -69,7 +68,7 @@ std::vector<std::u16string> InfoLines(const ContainerInfo& info) {
   std::snprintf(fields, sizeof fields,
                 "  blockSize %u  keySize %u  padCount %u  flags 0x%02X  nameLength %u  overhead %u", info.blockSize,
                 info.keySize, info.padCount, info.flags, info.nameLength, info.overhead);
-  return {info.path, Format(Message::kInfoStoredName, {Printable(info.storedName)}),
+  return {info.path, Format(Message::kInfoStoredName, {info.storedName}),
           Format(Message::kInfoPlainSize, {Number(info.plainSize)}),
           Format(Message::kInfoFileSize, {Number(info.containerSize)}), Utf8ToUtf16(fields)};
 }

@@ -76,11 +76,3 @@ std::u16string FitColumns(const std::u16string& text, size_t columns) {
   }
   return text.substr(0, end);
 }
-
-std::u16string Printable(const std::u16string& text) {
-  std::u16string out = text;
-  for (char16_t& c : out) {
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) c = u'?';
-  }
-  return out;
-}

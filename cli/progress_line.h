@@ -20,5 +20,3 @@ std::u16string FormatProgressLine(const ProgressDisplay& display, uint64_t bytes
 size_t DisplayColumns(const std::u16string& text);
 // The longest start of text that fits in columns, never splitting a surrogate pair.
 std::u16string FitColumns(const std::u16string& text, size_t columns);
-// Control characters (which a terminal would act on) shown as '?'.
-std::u16string Printable(const std::u16string& text);

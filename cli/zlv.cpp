@@ -7,6 +7,7 @@
 #include "cli/batch_command.h"
 #include "cli/cat_command.h"
 #include "cli/container_commands.h"
+#include "cli/escaping_console.h"
 #include "cli/mount_command.h"
 #include "cli/mount_service.h"
 #include "cli/options.h"
@@ -145,9 +146,19 @@ int RunMountCommand(const ZlvOptions& options, const std::vector<std::u16string>
   return status;
 }
 
+// The help, one line at a time: each line passes the console's escaping on its own.
+void ShowUsage(CConsole& console) {
+  const std::u16string text = UsageText(CurrentLanguage());
+  size_t start = 0;
+  for (size_t end; (end = text.find(u'\n', start)) != std::u16string::npos; start = end + 1)
+    console.Output(text.substr(start, end - start));
+  console.Output(text.substr(start));
+}
+
 }  // namespace
 
-int RunZlv(const std::vector<std::u16string>& args, CConsole& console) {
+int RunZlv(const std::vector<std::u16string>& args, CConsole& terminal) {
+  CEscapingConsole console(terminal);
   ZlvOptions options;
   std::u16string error;
   if (!ParseOptions(args, &options, &error)) {
@@ -155,7 +166,7 @@ int RunZlv(const std::vector<std::u16string>& args, CConsole& console) {
     Hint(console, Text(Message::kHelpHint));
     return 2;
   }
-  if (options.help) console.Output(UsageText(CurrentLanguage()));
+  if (options.help) ShowUsage(console);
   else if (options.version) ShowVersion(console);
   if (options.help || options.version) return 0;
   if (options.codePage != 0 && !SetAnsiCodePage(options.codePage)) {
