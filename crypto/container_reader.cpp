@@ -89,6 +89,17 @@ int CContainerReader::CheckPassword(const char16_t* password) {
   return result;
 }
 
+int CContainerReader::UnlockLike(const CContainerReader& other) {
+  bool sameKey = m_source && other.m_unlocked && m_header.keySize == other.m_header.keySize &&
+                 m_header.flags == other.m_header.flags &&
+                 memcmp(m_header.encryptedKey, other.m_header.encryptedKey, sizeof m_header.encryptedKey) == 0 &&
+                 memcmp(m_check, other.m_check, kCheckSize) == 0;
+  if (!sameKey) return Fail(kErrorInvalidPassword);
+  memcpy(m_dataKey, other.m_dataKey, sizeof m_dataKey);
+  m_unlocked = true;
+  return 1;
+}
+
 std::unique_ptr<CRijndael> CContainerReader::TakeCipher() {
   {
     std::lock_guard<std::mutex> lock(m_poolLock);

@@ -42,6 +42,10 @@ class CContainerReader {
   // or 0 with kErrorInvalidPassword (wrong password, or a container without check value) or
   // kErrorNotSupported (a key size other than 16: only 16 bytes of data key are stored).
   int CheckPassword(const char16_t* password);
+  // Unlocks with the data key of other, an unlocked reader, when both containers store the same
+  // enciphered data key and check value (the same container, copied or rewritten). Returns 1,
+  // or 0 with kErrorInvalidPassword.
+  int UnlockLike(const CContainerReader& other);
   // Reads plain bytes [offset, offset + count), cut at the plain size, into buffer: *done gets
   // the bytes given, 0 at or past the end. Returns 1, or 0 with the source's error,
   // kErrorInvalidData when the container is shorter than its header says (it changed since

@@ -1,17 +1,23 @@
 // zlv mount's file system on FUSE 3: one folder holding one read-only file per container, each
 // read through its container reader on whichever of FUSE's threads asks.
-#define FUSE_USE_VERSION 31
+#define FUSE_USE_VERSION 312
 #include <fuse.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "cli/mount_service.h"
 #include "cli/messages.h"
+#include "cli/posix/served_container.h"
 #include "platform/path.h"
 
 using platform::Utf16ToUtf8;
@@ -20,35 +26,48 @@ namespace {
 
 struct MountState {
   const CMountTable* table;
+  std::vector<std::unique_ptr<CServedContainer>> served;  // one for each of table's files
   uid_t uid;
   gid_t gid;
   timespec mounted;  // the folder's times
+  CConsole* console;
+  std::mutex consoleLock;
 };
 
 MountState& State() { return *static_cast<MountState*>(fuse_get_context()->private_data); }
 
-const MountedFile* FileAt(const char* path) {
+CServedContainer* FileAt(const char* path) {
   if (path[0] != '/' || std::strchr(path + 1, '/')) return nullptr;
-  return State().table->Find(path + 1);
+  MountState& state = State();
+  const MountedFile* file = state.table->Find(path + 1);
+  return file ? state.served[static_cast<size_t>(file - state.table->Files().data())].get() : nullptr;
 }
 
-void FillAttributes(struct stat* info, const MountedFile* file) {
+void ReportChange(const CServedContainer& served, CServedContainer::Opened opened) {
+  MountState& state = State();
+  std::lock_guard<std::mutex> lock(state.consoleLock);
+  bool readable = opened == CServedContainer::Opened::kChanged;
+  Report(*state.console, served.File().container,
+         Text(readable ? Message::kContainerChanged : Message::kContainerChangedUnreadable));
+}
+
+void FillAttributes(struct stat* info, CServedContainer* served) {
   const MountState& state = State();
   std::memset(info, 0, sizeof *info);
   info->st_uid = state.uid;
   info->st_gid = state.gid;
   info->st_atim = info->st_mtim = info->st_ctim = state.mounted;
-  if (!file) {
+  if (!served) {
     info->st_mode = S_IFDIR | 0555;
     info->st_nlink = 2;
     return;
   }
   info->st_mode = S_IFREG | 0444;
   info->st_nlink = 1;
-  info->st_size = static_cast<off_t>(file->reader->PlainSize());
+  info->st_size = static_cast<off_t>(served->PlainSize());
   info->st_blocks = (info->st_size + 511) / 512;
   struct stat container;
-  if (stat(Utf16ToUtf8(file->container).c_str(), &container) == 0) {
+  if (stat(Utf16ToUtf8(served->File().container).c_str(), &container) == 0) {
     info->st_atim = container.st_atim;
     info->st_mtim = container.st_mtim;
     info->st_ctim = container.st_ctim;
@@ -60,9 +79,9 @@ int GetAttributes(const char* path, struct stat* info, fuse_file_info*) {
     FillAttributes(info, nullptr);
     return 0;
   }
-  const MountedFile* file = FileAt(path);
-  if (!file) return -ENOENT;
-  FillAttributes(info, file);
+  CServedContainer* served = FileAt(path);
+  if (!served) return -ENOENT;
+  FillAttributes(info, served);
   return 0;
 }
 
@@ -74,21 +93,26 @@ int ReadFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse
   return 0;
 }
 
-// The contents never change while mounted, so the kernel may keep what it has read.
+// The kernel keeps what it has read of a file from one open to the next, unless its container
+// changed since the last open.
 int Open(const char* path, fuse_file_info* info) {
-  const MountedFile* file = FileAt(path);
-  if (!file) return -ENOENT;
+  CServedContainer* served = FileAt(path);
+  if (!served) return -ENOENT;
   if ((info->flags & O_ACCMODE) != O_RDONLY || (info->flags & O_TRUNC)) return -EROFS;
-  info->fh = reinterpret_cast<uint64_t>(file);
-  info->keep_cache = 1;
+  CServedContainer::Opened opened;
+  CContainerReader* reader = served->Open(&opened);
+  if (opened != CServedContainer::Opened::kSame) ReportChange(*served, opened);
+  if (!reader) return -EIO;
+  info->fh = reinterpret_cast<uint64_t>(reader);
+  info->keep_cache = opened == CServedContainer::Opened::kSame;
   return 0;
 }
 
 int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* info) {
-  const auto* file = reinterpret_cast<const MountedFile*>(info->fh);
+  auto* reader = reinterpret_cast<CContainerReader*>(info->fh);
   if (offset < 0) return -EINVAL;
   uint32_t done = 0;
-  if (!file->reader->Read(static_cast<uint64_t>(offset), buffer, static_cast<uint32_t>(size), &done)) return -EIO;
+  if (!reader->Read(static_cast<uint64_t>(offset), buffer, static_cast<uint32_t>(size), &done)) return -EIO;
   return static_cast<int>(done);
 }
 
@@ -107,9 +131,18 @@ int RefusePath(const char*) { return Refuse(); }
 int RefuseMode(const char*, mode_t) { return Refuse(); }
 int RefuseTwoPaths(const char*, const char*) { return Refuse(); }
 
+constexpr unsigned kMaxRead = 1 << 20;  // the largest request FUSE takes in (256 pages)
+
+// Requests as large as the kernel makes them; the mount option max_read says the same.
+void* Init(fuse_conn_info* connection, fuse_config*) {
+  connection->max_read = kMaxRead;
+  return fuse_get_context()->private_data;
+}
+
 fuse_operations Operations() {
   fuse_operations operations;
   std::memset(&operations, 0, sizeof operations);
+  operations.init = Init;
   operations.getattr = GetAttributes;
   operations.readdir = ReadFolder;
   operations.open = Open;
@@ -136,11 +169,21 @@ fuse_operations Operations() {
 // Mounted read-only, so that the kernel refuses writes before they reach us, and private to
 // the user who mounted (FUSE's default without allow_other).
 struct fuse* NewFileSystem(MountState* state, const fuse_operations& operations) {
-  const char* argv[] = {"zlv", "-o", "ro,default_permissions,fsname=zlv,subtype=zlv"};
+  const char* argv[] = {"zlv", "-o", "ro,default_permissions,fsname=zlv,subtype=zlv,max_read=1048576"};
   fuse_args args = FUSE_ARGS_INIT(3, const_cast<char**>(argv));
   struct fuse* fileSystem = fuse_new(&args, &operations, sizeof operations, state);
   fuse_opt_free_args(&args);
   return fileSystem;
+}
+
+// One FUSE thread for each core at most: more only take turns deciphering.
+int Loop(struct fuse* fileSystem) {
+  fuse_loop_config* config = fuse_loop_cfg_create();
+  if (!config) return -1;
+  fuse_loop_cfg_set_max_threads(config, std::max(2u, std::thread::hardware_concurrency()));
+  int status = fuse_loop_mt(fileSystem, config);
+  fuse_loop_cfg_destroy(config);
+  return status;
 }
 
 }  // namespace
@@ -149,7 +192,8 @@ bool MountAvailable() { return true; }
 
 int ServeMount(const CMountTable& table, const std::u16string& mountPoint, bool background, bool quiet,
                CConsole& console) {
-  MountState state{&table, getuid(), getgid(), {}};
+  MountState state{&table, {}, getuid(), getgid(), {}, &console, {}};
+  for (const auto& file : table.Files()) state.served.push_back(std::make_unique<CServedContainer>(file));
   clock_gettime(CLOCK_REALTIME, &state.mounted);
   fuse_operations operations = Operations();
   struct fuse* fileSystem = NewFileSystem(&state, operations);
@@ -167,7 +211,7 @@ int ServeMount(const CMountTable& table, const std::u16string& mountPoint, bool 
     if (!quiet) console.Output(mountPoint + u"/" + platform::Utf8ToUtf16(file.name));
   if (!background) Report(console, mountPoint, Text(Message::kMounted));
   // The loop gives the number of the signal that ended it, which is a clean end too.
-  int status = fuse_daemonize(background ? 0 : 1) != 0 || fuse_loop_mt(fileSystem, 0) < 0 ? 1 : 0;
+  int status = fuse_daemonize(background ? 0 : 1) != 0 || Loop(fileSystem) < 0 ? 1 : 0;
   fuse_remove_signal_handlers(session);
   fuse_unmount(fileSystem);
   fuse_destroy(fileSystem);

@@ -101,18 +101,15 @@ mount_files() {
   cmp movie.avi <(zlv cat --password-file pw movie.avi.zlv) || fail "the container changed"
 }
 
-# In the foreground Ctrl+C unmounts and ends zlv cleanly.
-mount_ctrl_c() {
-  require_fuse
-  printf 'secret\n' >pw
-  head -c 100000 /dev/urandom >a.bin
-  zlv encrypt -q --password-file pw a.bin
-  mkdir mnt
+# Mounts CONTAINER on mnt in the foreground, its messages going to err.txt, and waits until FILE
+# shows there; pid is zlv's.
+mount_in_foreground() {
+  mkdir -p mnt
   mounted+=(mnt)
-  "$ZLV" mount --password-file pw a.bin.zlv mnt >out.txt 2>err.txt &
-  local pid=$! status=0
+  "$ZLV" mount --password-file pw "$1" mnt >out.txt 2>err.txt &
+  pid=$!
   for _ in $(seq 400); do
-    is_mounted mnt && [ -e mnt/a.bin ] && break
+    is_mounted mnt && [ -e "mnt/$2" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
@@ -122,6 +119,16 @@ mount_ctrl_c() {
     cat err.txt >&2
     fail "zlv mount never mounted"
   fi
+}
+
+# In the foreground Ctrl+C unmounts and ends zlv cleanly.
+mount_ctrl_c() {
+  require_fuse
+  printf 'secret\n' >pw
+  head -c 100000 /dev/urandom >a.bin
+  zlv encrypt -q --password-file pw a.bin
+  local pid status=0
+  mount_in_foreground a.bin.zlv a.bin
   cmp mnt/a.bin a.bin || fail "the mounted file differs"
   kill -INT "$pid"
   for _ in $(seq 400); do
@@ -136,8 +143,37 @@ mount_ctrl_c() {
   grep -qE "unmounted|已卸载" err.txt || fail "no message about the unmount"
 }
 
+# The kernel keeps a mounted file's contents between opens; a container changed or replaced
+# under the mount must still never be served from that cache. Another container of the same key
+# is read anew; one of another key cannot be read until it is mounted again.
+mount_replaced() {
+  require_fuse
+  printf 'secret\n' >pw
+  head -c 300000 /dev/urandom >a.bin
+  zlv encrypt -q --password-file pw a.bin
+  local pid
+  mount_in_foreground a.bin.zlv a.bin
+  cmp mnt/a.bin a.bin || fail "the mounted file differs"
+  cp a.bin.zlv changed.zlv
+  printf 'sixteen bytes!!!' | dd of=changed.zlv bs=1 seek=1628 conv=notrunc status=none
+  mv changed.zlv a.bin.zlv
+  zlv cat --password-file pw a.bin.zlv >expected.bin
+  cmp -s expected.bin a.bin && fail "the changed container still holds the same plain bytes"
+  cmp mnt/a.bin expected.bin || fail "a container replaced under the mount was served from the cache"
+  grep -q "a.bin.zlv: changed while mounted" err.txt || { cat err.txt >&2; fail "no message about the change"; }
+  head -c 300000 /dev/urandom >b.bin
+  zlv encrypt -q --password-file pw b.bin
+  mv b.bin.zlv a.bin.zlv
+  ! cat mnt/a.bin >/dev/null 2>&1 || fail "a container of another key was read with the key of the one before"
+  grep -q "no longer opens" err.txt || { cat err.txt >&2; fail "no message about the container of another key"; }
+  kill -INT "$pid"
+  local status=0
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] || { cat err.txt >&2; fail "exit status $status after Ctrl+C, not 0"; }
+}
+
 case "$section" in
-  cat_pipe | mount_files | mount_ctrl_c) "$section" ;;
+  cat_pipe | mount_files | mount_ctrl_c | mount_replaced) "$section" ;;
   *) fail "unknown section $section" ;;
 esac
 echo "ok: $section"

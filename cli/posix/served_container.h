@@ -1,0 +1,43 @@
+#pragma once
+// One mounted file's container as the mount serves it. Containers are not expected to change
+// under a mount, so the kernel keeps what it has read of a file from one open to the next; each
+// open still compares the container with what was served last (device, inode, size and
+// modification time), and when it has changed the file is read anew from the container now at
+// that path, and the kernel's cached contents must be dropped.
+#include <sys/stat.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "cli/mount_table.h"
+
+class CServedContainer {
+ public:
+  explicit CServedContainer(const MountedFile& file);
+
+  enum class Opened { kSame, kChanged, kUnreadable };
+  // The reader an open of the file is to read through, and what the open found. kChanged: the
+  // container changed and was opened anew. kUnreadable (and nullptr): it changed and no longer
+  // opens with the data key the mount holds (another container, or another password).
+  CContainerReader* Open(Opened* opened);
+  uint64_t PlainSize();
+  const MountedFile& File() const { return m_file; }
+
+ private:
+  struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    bool operator==(const Identity& other) const;
+  };
+  Identity Current() const;
+
+  const MountedFile& m_file;
+  std::mutex m_lock;
+  Identity m_served;
+  CContainerReader* m_reader;
+  // Readers of earlier versions stay until the unmount: files opened before may still read them.
+  std::vector<std::unique_ptr<CContainerReader>> m_reopened;
+};
