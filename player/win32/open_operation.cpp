@@ -124,6 +124,7 @@ void COpenOperation::Open(IMFAsyncResult*) {
   if (SUCCEEDED(result)) result = Resolve(plain.Get(), storedName);
   if (FAILED(result)) Complete(result);
   if (SUCCEEDED(com)) CoUninitialize();
+  OpenReturned();
 }
 
 // A container the player still reads from an earlier open is read through that open's view,
@@ -219,19 +220,36 @@ void COpenOperation::Resolved(IMFAsyncResult* result) {
 }
 
 void COpenOperation::Complete(HRESULT status) {
+  bool openReturned;
   {
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_completed) return;
     m_completed = true;
     m_status = status;
     if (FAILED(status)) m_object.Reset();
+    openReturned = m_openReturned;
   }
+  if (openReturned) PostFinish();
+}
+
+// A cancel ends the request while Open may still be closing the dialog on the own queue.
+void COpenOperation::OpenReturned() {
+  bool completed;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_openReturned = true;
+    completed = m_completed;
+  }
+  if (completed) PostFinish();
+}
+
+void COpenOperation::PostFinish() {
   ComPtr<IMFAsyncCallback> finish =
       CAsyncStep<COpenOperation>::Make(this, &COpenOperation::Finish, MFASYNC_CALLBACK_QUEUE_STANDARD);
   if (!finish || FAILED(MFPutWorkItem(MFASYNC_CALLBACK_QUEUE_STANDARD, finish.Get(), nullptr))) Finish(nullptr);
 }
 
-// Runs off the own queue, which may only be given back from another thread.
+// Runs off the own queue, which may only be given back from another thread, and after Open.
 void COpenOperation::Finish(IMFAsyncResult*) {
   if (m_queueAllocated) MFUnlockWorkQueue(m_queue);
   m_queueAllocated = false;

@@ -45,6 +45,9 @@ class COpenOperation : public CComObjectRoot, public IUnknown {
   ~COpenOperation() override;
 
   // The steps, in order: Open on the own queue, Resolved and Finish on the standard queue.
+  // Finish runs once the request has ended and Open has returned, whichever comes last: a
+  // player may unload the DLL as soon as it has the end, and the own queue may only be given
+  // back when nothing runs on it.
   void Open(IMFAsyncResult* work);
   void Resolved(IMFAsyncResult* result);
   void Finish(IMFAsyncResult* work);
@@ -55,6 +58,8 @@ class COpenOperation : public CComObjectRoot, public IUnknown {
   void DialogShown(HWND dialog);
   // Ends the request with status unless it has ended already.
   void Complete(HRESULT status);
+  void OpenReturned();
+  void PostFinish();
 
   Microsoft::WRL::ComPtr<IMFByteStream> m_container;  // until Open hands it to the reader
   std::u16string m_url;
@@ -68,6 +73,7 @@ class COpenOperation : public CComObjectRoot, public IUnknown {
   std::mutex m_lock;  // guards what follows
   bool m_cancelled = false;
   bool m_completed = false;
+  bool m_openReturned = false;
   HWND m_dialog = nullptr;
   Microsoft::WRL::ComPtr<IUnknown> m_innerCookie;
   HRESULT m_status = E_PENDING;
