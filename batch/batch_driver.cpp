@@ -121,10 +121,11 @@ int CBatchDriver::AskContainerPassword(CEncryptFile& container, std::u16string* 
 }
 
 // An output that is the source itself (a container named like the file it holds, decrypted
-// into its own folder) is never offered for deletion: the output takes a new name instead.
+// into its own folder), or that reaches another file by its short alias, is never offered for
+// deletion: the output takes a new name instead.
 CBatchDriver::FileStep CBatchDriver::SettleExistingOutput(const std::u16string& source, std::u16string* output) {
   if (output->empty() || !PathExists(*output)) return FileStep::kPrepared;
-  if (IsSameFile(*output, source)) {
+  if (IsSameFile(*output, source) || NamesAnotherFile(*output)) {
     *output = MakeUniqueName(*output);
     return FileStep::kPrepared;
   }

@@ -36,6 +36,7 @@ bool IsDeviceName(const std::u16string& name) {
   while (!base.empty() && base.back() == u' ') base.pop_back();
   for (auto& c : base) c = AsciiUpper(c);
   if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL") return true;
+  if (base == u"CONIN$" || base == u"CONOUT$") return true;
   if (base.size() != 4) return false;
   std::u16string prefix = base.substr(0, 3);
   char16_t digit = base[3];
@@ -76,4 +77,17 @@ std::u16string SafeOutputName(const std::u16string& storedName, const std::u16st
   if (EndsWithZlv(own)) own.resize(own.size() - 4);
   name = PlainName(own);
   return IsUsable(name) ? name : u"output";
+}
+
+bool IsAliasOfAnotherName(const std::u16string& asked, const std::u16string& longName) {
+  if (asked.size() != longName.size()) return true;
+  for (size_t i = 0; i < asked.size(); ++i) {
+    if (AsciiUpper(asked[i]) != AsciiUpper(longName[i])) return true;
+  }
+  return false;
+}
+
+bool NamesAnotherFile(const std::u16string& path) {
+  std::u16string longName;
+  return platform::ExistingLongName(path, &longName) && IsAliasOfAnotherName(platform::FileNamePart(path), longName);
 }

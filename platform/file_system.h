@@ -21,6 +21,10 @@ int SetReadOnly(const std::u16string& path, bool readOnly);
 std::u16string FullPath(const std::u16string& path);
 // True when both paths name the same existing file (through links and aliases too).
 bool IsSameFile(const std::u16string& a, const std::u16string& b);
+// The name an existing file or folder has in its own folder: on Windows its long name, also when
+// path names it by its 8.3 short alias (PROGRA~1); on POSIX, which has no aliases, the name in
+// path. False when nothing exists at path.
+bool ExistingLongName(const std::u16string& path, std::u16string* name);
 std::u16string OwnExecutablePath();
 std::u16string TempFolder();
 

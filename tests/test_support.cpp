@@ -109,4 +109,17 @@ std::u16string FullDevicePath() {
 #endif
 }
 
+std::u16string ShortAliasName(const std::u16string& path) {
+#ifdef _WIN32
+  wchar_t shortPath[1024];
+  DWORD n = GetShortPathNameW(reinterpret_cast<const wchar_t*>(path.c_str()), shortPath, 1024);
+  if (n == 0 || n >= 1024) return std::u16string();
+  std::u16string name = platform::FileNamePart(reinterpret_cast<const char16_t*>(shortPath));
+  return name == platform::FileNamePart(path) ? std::u16string() : name;
+#else
+  (void)path;
+  return std::u16string();
+#endif
+}
+
 }  // namespace test_support

@@ -36,5 +36,8 @@ namespace test_support {
 bool RunningUnderWine();
 // A path whose writes fail with a full disk: /dev/full, seen from Windows programs under Wine too.
 std::u16string FullDevicePath();
+// The 8.3 short alias of an existing file's name (Windows and Wine make one for a long name);
+// empty where the system makes none.
+std::u16string ShortAliasName(const std::u16string& path);
 
 }  // namespace test_support

@@ -120,6 +120,12 @@ bool IsSameFile(const std::u16string& a, const std::u16string& b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+bool ExistingLongName(const std::u16string& path, std::u16string* name) {
+  if (!PathExists(path)) return false;
+  *name = FileNamePart(path);
+  return true;
+}
+
 std::u16string OwnExecutablePath() {
   char buffer[4096];
   ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);

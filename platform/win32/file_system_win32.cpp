@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 
 namespace platform {
 
@@ -74,6 +75,22 @@ bool IsSameFile(const std::u16string& a, const std::u16string& b) {
   if (!identify(a, &first) || !identify(b, &second)) return false;
   return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
          first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+bool ExistingLongName(const std::u16string& path, std::u16string* name) {
+  std::u16string asked = FileNamePart(path);
+  // The search takes these as wildcards; a name holding them has no alias.
+  if (asked.find_first_of(u"*?<>\"") != std::u16string::npos) {
+    if (!PathExists(path)) return false;
+    *name = asked;
+    return true;
+  }
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Wide(path), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  *name = Narrow16(found.cFileName);
+  return true;
 }
 
 std::u16string OwnExecutablePath() {

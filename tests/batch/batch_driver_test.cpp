@@ -10,6 +10,7 @@
 
 #include "batch/batch_driver.h"
 #include "batch/batch_messages.h"
+#include "batch/output_names.h"
 #include "crypto/encrypt_file.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -307,6 +308,43 @@ TEST_F(BatchDriverTest, StoredNamesStayInTheOutputFolder) {
   EXPECT_EQ(Listing(request.outputFolder),
             (std::vector<std::u16string>{u"c3", u"c4", u"escape1.txt", u"escape2.txt", u"escape3.txt"}));
   EXPECT_EQ(Listing(scratch.File(u"deep")), (std::vector<std::u16string>{u"out"}));
+}
+
+// A stored name that is the 8.3 short alias of another file in the output folder never leads to
+// that file being overwritten, even when every question is answered Yes: the output takes a
+// numbered name. The file's own long name still meets the ordinary question.
+TEST_F(BatchDriverTest, AShortAliasNeverReachesAnotherFile) {
+  std::u16string longName = u"Program Files Long Name.avi";
+  ASSERT_TRUE(WriteBytes(Out(longName), "keep"));
+  std::u16string alias = ShortAliasName(Out(longName));
+  if (alias.empty()) GTEST_SKIP() << "this system makes no 8.3 short aliases (OutputNamesTest has the decision)";
+  std::u16string lowerAlias = alias;
+  for (auto& c : lowerAlias) c = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+  struct Case {
+    std::u16string storedName, output;
+    bool asked;
+  } cases[] = {
+      {alias, NumberedName(alias, 1), false},
+      {lowerAlias, NumberedName(lowerAlias, 2), false},
+      {longName, longName, true},
+  };
+  request.encrypt = 0;
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.storedName));
+    std::u16string container = scratch.File(u"c" + platform::Utf8ToUtf16(std::to_string(index++)) + u".zlv");
+    ASSERT_TRUE(MakeContainer(container, c.storedName, "new", kBatchPassword.c_str()));
+    CZelvorArgs args = request;
+    args.files = {container};
+    CScriptedFrontEnd front;
+    front.answers = {kAnswerYes};
+    CBatchDriver batch(&front);
+    ASSERT_EQ(batch.Begin(&args), 1);
+    TickToEnd(batch);
+    EXPECT_EQ(front.messages.size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(ReadBytes(Out(c.output)), "new");
+    EXPECT_EQ(ReadBytes(Out(longName)), c.asked ? "new" : "keep");
+  }
 }
 
 // A full disk in the second of three files: its partial output goes, the third is not taken,

@@ -47,17 +47,51 @@ TEST(OutputNamesTest, StoredNameCannotLeaveTheOutputFolder) {
       {u"Com1.avi", u"movie.zlv", u"movie"},
       {u"lpt9", u"movie.zlv", u"movie"},
       {u"aux .avi", u"movie.zlv", u"movie"},
+      {u"CONIN$", u"movie.zlv", u"movie"},
+      {u"conout$.txt", u"movie.zlv", u"movie"},
+      {u"CONIN$ .avi", u"movie.zlv", u"movie"},
+      {u"CONOUT$.a.b", u"movie.zlv", u"movie"},
+      {u"CONIN", u"movie.zlv", u"CONIN"},
+      {u"CONOUT$x.avi", u"movie.zlv", u"CONOUT$x.avi"},
       {u"COM0", u"movie.zlv", u"COM0"},
       {u"CONSOLE", u"movie.zlv", u"CONSOLE"},
       // The container's name is unusable too.
       {u"..", u".zlv", u"output"},
       {u"CON", u"con.zlv", u"output"},
+      {u"CONOUT$", u"conin$.zlv", u"output"},
       {u"", u"", u"output"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SafeOutputName(c.stored, c.container), c.expected)
         << platform::Utf16ToUtf8(c.stored) << " in " << platform::Utf16ToUtf8(c.container);
   }
+}
+
+// An output name that reached an existing file under another long name reached it by its 8.3
+// short alias: that is another file. The system says which long name it found (on Windows the
+// file's own; on POSIX always the name asked for); these rows stand in for it.
+TEST(OutputNamesTest, AnExistingFileWithAnotherLongNameIsAnotherFile) {
+  struct Case {
+    std::u16string asked, longName;
+    bool another;
+  } cases[] = {
+      {u"PROGRA~1", u"Program Files", true},
+      {u"MOVIE~1.AVI", u"movie clip.avi", true},
+      {u"movie~1.avi", u"Movie Clip.avi", true},
+      {u"PROG~3LQ.AVI", u"Program Files Long Name.avi", true},  // the form Wine makes
+      {u"a.avi", u"a.avi", false},
+      {u"A.AVI", u"a.avi", false},  // the same name in other letter case: the same file
+      {u"MOVIE~1.AVI", u"MOVIE~1.AVI", false},  // a file really named so
+      {u"\u00c9t\u00e9.avi", u"\u00e9t\u00e9.avi", true},  // only ASCII case is folded: a number, never a loss
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsAliasOfAnotherName(c.asked, c.longName), c.another)
+        << platform::Utf16ToUtf8(c.asked) << " for " << platform::Utf16ToUtf8(c.longName);
+  }
+  ScratchFolder folder;
+  ASSERT_TRUE(WriteBytes(folder.File(u"a.avi"), "x"));
+  EXPECT_FALSE(NamesAnotherFile(folder.File(u"a.avi")));
+  EXPECT_FALSE(NamesAnotherFile(folder.File(u"missing.avi")));
 }
 
 }  // namespace
