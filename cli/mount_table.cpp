@@ -31,6 +31,9 @@ std::u16string FitName(const std::u16string& name) {
   return stem + extension;
 }
 
+// A name cut to nothing, "." or ".." names no file: the kernel would fail the whole listing.
+bool NamesNoFile(const std::u16string& name) { return name.empty() || name == u"." || name == u".."; }
+
 std::u16string FileNameOf(const std::u16string& path) {
   size_t cut = path.rfind(kPathSeparator);
   return cut == std::u16string::npos ? path : path.substr(cut + 1);
@@ -41,6 +44,8 @@ std::u16string FileNameOf(const std::u16string& path) {
 std::u16string MountName(const std::u16string& storedName, const std::u16string& containerFileName,
                          const std::function<bool(const std::u16string&)>& taken) {
   std::u16string name = FitName(SafeOutputName(storedName, containerFileName));
+  if (NamesNoFile(name)) name = FitName(SafeOutputName(u"", containerFileName));
+  if (NamesNoFile(name)) name = u"output";
   if (!taken(name)) return name;
   for (uint64_t n = 1;; ++n) {
     std::u16string numbered = NumberedName(name, n);

@@ -39,5 +39,7 @@ class CMountTable {
 
 // The name a container shows under: its stored name made safe as decryption output names are
 // (falling back on the container's own name), then numbered "a(1).avi" while taken is true of it.
+// A name that fitting to a Linux name's length cuts to nothing, "." or ".." gives way to the
+// container's own name, fitted the same way, and that to "output".
 std::u16string MountName(const std::u16string& storedName, const std::u16string& containerFileName,
                          const std::function<bool(const std::u16string&)>& taken);

@@ -162,6 +162,34 @@ TEST_F(CatMountTest, LongStoredNamesFitAFileName) {
   EXPECT_LE(platform::Utf16ToUtf8(MountName(longName, u"x.zlv", first)).size(), 255u);
 }
 
+// A stored name whose fitting leaves nothing, "." or ".." (the kernel would fail the whole
+// listing) shows under its container's own name, made safe and unique like the others.
+TEST_F(CatMountTest, FittedNamesAreNeverEmptyOrDots) {
+  const std::u16string a258(258, u'a'), a256(256, u'a');
+  struct Row {
+    std::u16string container, storedName;
+    std::string shown;
+  } rows[] = {
+      {u"clip.avi.zlv", u"." + a258, "clip.avi"},
+      {u"x.zlv", u"..." + a256, "x"},
+      {u"y.zlv", u".." + std::u16string(257, u'b'), "y"},
+      {u"2.zlv", u"clip.avi", "clip(1).avi"},  // taken by the first fallback
+      {u"clip.avi(1).zlv", u"." + a258, "clip.avi(1)"},
+      {u"." + std::u16string(250, u'c') + u".zlv", u"." + a258, "output"},  // the container's name too
+      {u"z.zlv", u"." + std::u16string(200, u'a'), "." + std::string(200, 'a')},  // fits: kept
+  };
+  std::vector<std::u16string> containers;
+  std::vector<std::string> expected;
+  for (const Row& row : rows) {
+    containers.push_back(Container(row.container, row.storedName, "abc", u"pw"));
+    expected.push_back(row.shown);
+  }
+  CScriptedConsole console;
+  CMountTable table;
+  ASSERT_TRUE(table.Build(containers, u"pw", console)) << console.ErrorText();
+  EXPECT_EQ(Names(table), expected);
+}
+
 TEST_F(CatMountTest, MountUsageErrors) {
   std::u16string container = Container(u"a.zlv", u"a.avi", "abc", u"pw");
   std::u16string password = PasswordFile("pw");
