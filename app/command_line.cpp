@@ -100,7 +100,7 @@ void ParseCommandLine(const std::vector<std::u16string>& arguments, CClipboardRe
   if (!options.clipboard) return;
   std::u16string block;
   if (!clipboard.ReadUnicodeText(&block)) return;
-  for (const std::u16string& name : SplitClipboardList(block)) {
-    args->files.push_back(options.folder + kBackslash + name);
+  for (const std::u16string& entry : SplitClipboardList(block)) {
+    args->files.push_back(ClipboardEntryPath(options.folder, entry));
   }
 }

@@ -198,7 +198,7 @@ void CZelvorExtension::LaunchWithClipboard() {
     CloseClipboard();
     return;
   }
-  std::u16string list = ClipboardFileList(SelectedItems());
+  std::u16string list = ClipboardFileList(SelectedItems(), m_folder);
   size_t bytes = list.size() * sizeof(char16_t);
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
   void* content = block != nullptr ? GlobalLock(block) : nullptr;

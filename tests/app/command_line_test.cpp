@@ -129,6 +129,36 @@ TEST(CommandLine, ClipboardIsReadOnlyForClip) {
   EXPECT_TRUE(fromClipboard.files.empty());
 }
 
+// A selection across folders lists full paths, which are taken as they are; bare names still
+// go into the -path folder, and nothing that merely looks like a path is taken for one.
+TEST(ClipboardList, EntriesFromSeveralFolders) {
+  const struct {
+    const char* name;
+    const char16_t* entry;
+    const char16_t* path;
+  } cases[] = {
+      {"a name", u"a.zlv", u"D:\\v\\a.zlv"},
+      {"a full path on another drive", u"E:\\w\\a.zlv", u"E:\\w\\a.zlv"},
+      {"a full path in lower case", u"e:\\a.zlv", u"e:\\a.zlv"},
+      {"a path on a share", u"\\\\server\\share\\a.zlv", u"\\\\server\\share\\a.zlv"},
+      {"a long path", u"\\\\?\\E:\\w\\a.zlv", u"\\\\?\\E:\\w\\a.zlv"},
+      {"drive-relative is no full path", u"E:a.zlv", u"D:\\v\\E:a.zlv"},
+      {"one backslash is no full path", u"\\a.zlv", u"D:\\v\\\\a.zlv"},
+      {"a digit is no drive", u"1:\\a.zlv", u"D:\\v\\1:\\a.zlv"},
+      {"a Chinese name", u"电影.zlv", u"D:\\v\\电影.zlv"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClipboardEntryPath(u"D:\\v", c.entry), c.path) << c.name;
+  }
+
+  FakeClipboard acrossFolders(std::u16string(u"D:\\v\\a.zlv\0E:\\w\\a.zlv\0\0", 23));
+  CZelvorArgs args;
+  Strings clip{u"z", u"decrypt", u"-path", u"D:\\v", u"-clip"};
+  FillStartRequest(ReadStartVerb(clip), clip, acrossFolders, &args);
+  EXPECT_EQ(args.files, (Strings{u"D:\\v\\a.zlv", u"E:\\w\\a.zlv"}));
+  EXPECT_EQ(args.sourceFolder, u"D:\\v");
+}
+
 TEST(ClipboardList, Blocks) {
   const struct {
     const char* name;

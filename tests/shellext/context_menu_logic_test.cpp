@@ -80,11 +80,42 @@ TEST(ContextMenuLogicTest, CommandLines) {
 
 TEST(ContextMenuLogicTest, ClipboardListHoldsTheFileNamesEachWithItsNulAndOneMore) {
   std::u16string list =
-      ClipboardFileList({File(u"D:\\v\\a.zlv"), Folder(u"D:\\v\\sub"), File(u"D:\\v\\电影.zlv")});
+      ClipboardFileList({File(u"D:\\v\\a.zlv"), Folder(u"D:\\v\\sub"), File(u"D:\\v\\电影.zlv")}, u"D:\\v");
   EXPECT_EQ(list, std::u16string(u"a.zlv\0电影.zlv\0\0", 14));
   // 2 × ((5 + 1) + (6 + 1)) + 2 bytes.
   EXPECT_EQ(list.size() * sizeof(char16_t), 28u);
-  EXPECT_EQ(ClipboardFileList({Folder(u"D:\\v")}), std::u16string(1, u'\0'));
+  EXPECT_EQ(ClipboardFileList({Folder(u"D:\\v")}, u"D:"), std::u16string(1, u'\0'));
+}
+
+// A clipboard block of these entries: each with its NUL, and one more.
+std::u16string ListBlock(const std::vector<std::u16string>& entries) {
+  std::u16string block;
+  for (const std::u16string& entry : entries) block += entry + u'\0';
+  return block + u'\0';
+}
+
+// The program joins every name to the one folder of its command line: a selection across
+// folders must not send a name that the wrong folder may also hold.
+TEST(ContextMenuLogicTest, ClipboardListFromSeveralFoldersHoldsFullPaths) {
+  const struct {
+    const char* what;
+    std::vector<CSelectionItem> items;
+    std::vector<std::u16string> entries;
+  } kCases[] = {
+      {"two folders", {File(u"D:\\v\\a.zlv"), File(u"E:\\w\\a.zlv")}, {u"D:\\v\\a.zlv", u"E:\\w\\a.zlv"}},
+      {"a file in a subfolder", {File(u"D:\\v\\a.avi"), File(u"D:\\v\\sub\\b.avi")},
+       {u"D:\\v\\a.avi", u"D:\\v\\sub\\b.avi"}},
+      {"a share and a drive root", {File(u"\\\\srv\\s\\a.avi"), File(u"C:\\b.avi")},
+       {u"\\\\srv\\s\\a.avi", u"C:\\b.avi"}},
+      {"the first item a folder elsewhere", {Folder(u"E:\\w\\sub"), File(u"D:\\v\\a.zlv"), File(u"D:\\v\\b.zlv")},
+       {u"D:\\v\\a.zlv", u"D:\\v\\b.zlv"}},
+      {"a folder elsewhere is not listed", {File(u"D:\\v\\a.zlv"), Folder(u"E:\\w\\sub"), File(u"D:\\v\\b.zlv")},
+       {u"a.zlv", u"b.zlv"}},
+  };
+  for (const auto& testCase : kCases) {
+    EXPECT_EQ(ClipboardFileList(testCase.items, FolderOfPath(testCase.items[0].path)), ListBlock(testCase.entries))
+        << testCase.what;
+  }
 }
 
 TEST(ContextMenuLogicTest, CommandStringRequests) {

@@ -119,20 +119,46 @@ HWND MainWindowOf(DWORD thread) {
   return found;
 }
 
+// Chooses the menu's first entry for a selection of containers, as Explorer would, and waits
+// for zelvor.exe's decrypt parameters dialog. The rows of its main window, each as the columns
+// asked for joined by " | "; the program is then closed.
+std::vector<std::string> RowsOfZelvorStartedOn(CExtensionClient& client, const std::vector<std::u16string>& containers,
+                                               const std::vector<int>& columns);
+
 TEST(ExtensionWithZelvorTest, ChoosingDecryptOnTwoContainersOpensZelvorWithBoth) {
   CExtensionClient client(ZELVOR_EXE);
   ASSERT_TRUE(client.Loaded());
-  CoInitialize(nullptr);
   std::vector<std::u16string> containers = {client.Path(u"a.avi.zlv"), client.Path(u"电影.avi.zlv")};
   ASSERT_TRUE(test_support::MakeContainer(containers[0], u"a.avi", "first", u"pw"));
   ASSERT_TRUE(test_support::MakeContainer(containers[1], u"电影.avi", "second", u"pw"));
+  EXPECT_EQ(RowsOfZelvorStartedOn(client, containers, {0}), (std::vector<std::string>{"a.avi.zlv", "电影.avi.zlv"}));
+}
 
+// Search results and libraries select across folders. The folder of the first item also holds a
+// container named like the second one: that decoy must not be listed in its place.
+TEST(ExtensionWithZelvorTest, ContainersFromTwoFoldersAreListedWithTheirOwnPaths) {
+  CExtensionClient client(ZELVOR_EXE);
+  ASSERT_TRUE(client.Loaded());
+  const std::u16string other = client.MakeFolder(u"其他");
+  std::vector<std::u16string> containers = {client.Path(u"a.avi.zlv"), other + u"\\b.avi.zlv"};
+  ASSERT_TRUE(test_support::MakeContainer(containers[0], u"a.avi", "first", u"pw"));
+  ASSERT_TRUE(test_support::MakeContainer(containers[1], u"b.avi", "second", u"pw"));
+  ASSERT_TRUE(test_support::MakeContainer(client.Path(u"b.avi.zlv"), u"decoy.avi", "decoy", u"pw"));
+  EXPECT_EQ(RowsOfZelvorStartedOn(client, containers, {5, 4}),
+            (std::vector<std::string>{Utf8(containers[0]) + " | a.avi", Utf8(containers[1]) + " | b.avi"}));
+}
+
+std::vector<std::string> RowsOfZelvorStartedOn(CExtensionClient& client, const std::vector<std::u16string>& containers,
+                                               const std::vector<int>& columns) {
+  std::vector<std::string> rows;
+  CoInitialize(nullptr);
   IContextMenu* menu = nullptr;
-  ASSERT_EQ(client.CreateHandler(IID_IContextMenu, reinterpret_cast<void**>(&menu)), S_OK);
+  EXPECT_EQ(client.CreateHandler(IID_IContextMenu, reinterpret_cast<void**>(&menu)), S_OK);
+  if (menu == nullptr) return rows;
   IShellExtInit* init = nullptr;
   menu->QueryInterface(IID_IShellExtInit, reinterpret_cast<void**>(&init));
   extension_test::CFileDropData data(containers);
-  ASSERT_EQ(init->Initialize(nullptr, &data, nullptr), S_OK);
+  EXPECT_EQ(init->Initialize(nullptr, &data, nullptr), S_OK);
   CMINVOKECOMMANDINFO info = {};
   info.cbSize = sizeof info;
   info.lpVerb = MAKEINTRESOURCEA(0);
@@ -141,8 +167,11 @@ TEST(ExtensionWithZelvorTest, ChoosingDecryptOnTwoContainersOpensZelvorWithBoth)
   menu->Release();
 
   HWND wizard = nullptr;
-  ASSERT_TRUE(gui_test::WaitUntil([&] { return (wizard = FindDialogTitled(L"解密参数设置")) != nullptr; }, 60000))
-      << "zelvor.exe showed no decrypt parameters dialog";
+  if (!gui_test::WaitUntil([&] { return (wizard = FindDialogTitled(L"解密参数设置")) != nullptr; }, 60000)) {
+    ADD_FAILURE() << "zelvor.exe showed no decrypt parameters dialog";
+    CoUninitialize();
+    return rows;
+  }
   DWORD process = 0;
   DWORD thread = GetWindowThreadProcessId(wizard, &process);
   HANDLE running = OpenProcess(SYNCHRONIZE, FALSE, process);
@@ -150,9 +179,11 @@ TEST(ExtensionWithZelvorTest, ChoosingDecryptOnTwoContainersOpensZelvorWithBoth)
   EXPECT_TRUE(gui_test::WaitUntil([&] { return (main = MainWindowOf(thread)) != nullptr; }));
   if (main != nullptr) {
     HWND list = GetDlgItem(main, IDC_FILE_LIST);
-    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
-    EXPECT_EQ(Utf8(ListText(list, 0, 0)), "a.avi.zlv");
-    EXPECT_EQ(Utf8(ListText(list, 1, 0)), "电影.avi.zlv");
+    for (int row = 0; row < SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++row) {
+      std::string text;
+      for (int column : columns) text += (text.empty() ? "" : " | ") + Utf8(ListText(list, row, column));
+      rows.push_back(text);
+    }
   }
 
   // Cancelled, the parameters leave the main window; closing it ends the program.
@@ -162,6 +193,7 @@ TEST(ExtensionWithZelvorTest, ChoosingDecryptOnTwoContainersOpensZelvorWithBoth)
   EXPECT_EQ(WaitForSingleObject(running, 60000), WAIT_OBJECT_0) << "zelvor.exe did not end";
   CloseHandle(running);
   CoUninitialize();
+  return rows;
 }
 
 }  // namespace
