@@ -10,12 +10,12 @@
 #include <mferror.h>
 #include <wrl/client.h>
 
-#include <atomic>
 #include <string>
 
 #include "player/win32/mf_byte_stream_handler.h"
 #include "player/win32/tesmora_class.h"
 #include "tests/batch/container_fixture.h"
+#include "tests/player/win32/async_done.h"
 #include "tests/player/win32/player_client.h"
 #include "tests/test_support.h"
 #include "tests/win32/dialog_driver.h"
@@ -26,43 +26,6 @@ using Microsoft::WRL::ComPtr;
 using namespace player_test;
 
 constexpr int kRounds = 25;
-
-// The end of one request: the result handed to the caller's callback, once.
-class CRequestEnd : public IMFAsyncCallback {
- public:
-  CRequestEnd() : m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  virtual ~CRequestEnd() { CloseHandle(m_event); }
-  STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-    *object = iid == IID_IUnknown || iid == IID_IMFAsyncCallback ? static_cast<IMFAsyncCallback*>(this) : nullptr;
-    if (*object == nullptr) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_references; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
-  STDMETHODIMP GetParameters(DWORD*, DWORD*) override { return E_NOTIMPL; }
-  STDMETHODIMP Invoke(IMFAsyncResult* result) override {
-    m_result = result;
-    SetEvent(m_event);
-    return S_OK;
-  }
-  // The result, or null when the request did not end in time. It holds this callback, so it
-  // is handed over, not kept.
-  ComPtr<IMFAsyncResult> Wait() {
-    ComPtr<IMFAsyncResult> result;
-    if (WaitForSingleObject(m_event, gui_test::kWaitMs) == WAIT_OBJECT_0) result.Swap(m_result);
-    return result;
-  }
-
- private:
-  HANDLE m_event;
-  std::atomic<ULONG> m_references{0};
-  ComPtr<IMFAsyncResult> m_result;
-};
 
 // Tesmora.dll loaded by this test alone, as COM loads it for a player, and its handler.
 class CLoadedPlugin {
@@ -105,7 +68,7 @@ void CancelAndUnload(const std::u16string& containerPath, CancelMoment moment) {
   ASSERT_EQ(MFCreateFile(MF_ACCESSMODE_READ, MF_OPENMODE_FAIL_IF_NOT_EXIST, MF_FILEFLAGS_NONE,
                          reinterpret_cast<const wchar_t*>(containerPath.c_str()), &container),
             S_OK);
-  ComPtr<CRequestEnd> end(new CRequestEnd());
+  ComPtr<CRequestDone> end(new CRequestDone());
   ComPtr<IUnknown> cookie;
   ASSERT_EQ(handler->BeginCreateObject(container.Get(), reinterpret_cast<const wchar_t*>(containerPath.c_str()),
                                        MF_RESOLUTION_MEDIASOURCE, nullptr, &cookie, end.Get(), nullptr),

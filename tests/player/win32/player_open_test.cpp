@@ -17,6 +17,7 @@
 #include "player/win32/tesmora_class.h"
 #include "player/win32/tesmora_resource.h"
 #include "tests/batch/container_fixture.h"
+#include "tests/player/win32/async_done.h"
 #include "tests/player/win32/player_client.h"
 #include "tests/player/win32/stand_in_handler.h"
 #include "tests/test_support.h"
@@ -111,62 +112,6 @@ TEST_F(PlayerOpenTest, WrongPasswordIsRefusedInTheDialogThenTheStandInGetsThePla
   EXPECT_EQ(StandInSourcesAlive(), 0);
   EXPECT_EQ(plugin.WaitUntilUnloadable(), S_OK);
 }
-
-// Waits for one asynchronous read: reference counted, as the framework keeps it past the call.
-class CReadDone : public IMFAsyncCallback {
- public:
-  CReadDone() : m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  virtual ~CReadDone() { CloseHandle(m_event); }
-  STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-    if (iid != IID_IUnknown && iid != IID_IMFAsyncCallback) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IMFAsyncCallback*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_references; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
-  STDMETHODIMP GetParameters(DWORD*, DWORD*) override { return E_NOTIMPL; }
-  STDMETHODIMP Invoke(IMFAsyncResult* result) override {
-    m_result = result;
-    SetEvent(m_event);
-    return S_OK;
-  }
-  HANDLE Event() const { return m_event; }
-  // The result given to Invoke; it holds this callback, so it is handed over, not kept.
-  ComPtr<IMFAsyncResult> TakeResult() {
-    ComPtr<IMFAsyncResult> result;
-    result.Swap(m_result);
-    return result;
-  }
-  // EndRead's answer once the read is done; E_ABORT when it never ended.
-  HRESULT End(IMFByteStream* stream, ULONG* read) {
-    if (WaitForSingleObject(m_event, gui_test::kWaitMs) != WAIT_OBJECT_0) return E_ABORT;
-    HRESULT answer = stream->EndRead(m_result.Get(), read);
-    m_result.Reset();  // it holds this callback
-    return answer;
-  }
-
- private:
-  HANDLE m_event;
-  std::atomic<ULONG> m_references{0};
-  ComPtr<IMFAsyncResult> m_result;
-};
-
-// Waits for the end of a request and keeps its result.
-class CRequestDone : public CReadDone {
- public:
-  ComPtr<IMFAsyncResult> Wait() {
-    if (WaitForSingleObject(Event(), gui_test::kWaitMs) != WAIT_OBJECT_0) return nullptr;
-    return TakeResult();
-  }
-};
 
 struct Range {
   QWORD offset;
