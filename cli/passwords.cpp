@@ -29,7 +29,7 @@ bool ReadFirstLineBytes(const std::u16string& path, std::string* bytes, uint32_t
   char chunk[4096];
   uint32_t done = 0;
   bool ok = true;
-  bytes->reserve(sizeof chunk);
+  bytes->reserve(kMaxPasswordLineBytes + 6 + sizeof chunk);  // never grows, so never leaves a copy
   while (bytes->find('\n') == std::string::npos && bytes->size() <= kMaxPasswordLineBytes + 6) {
     if (!FileRead(file, chunk, sizeof chunk, &done)) {
       ok = false;

@@ -20,7 +20,7 @@ std::u16string JoinPath(const std::u16string& folder, const std::u16string& name
 
 std::string Utf16ToUtf8(const std::u16string& text) {
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() * 3);  // the most a unit takes: the text never moves, nor leaves a copy behind
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "cli/secret_line.h"
 #include "cli/terminal.h"
 #include "crypto/password_keys.h"
 #include "platform/path.h"
@@ -34,18 +35,13 @@ void WriteBytes(int fd, const std::string& bytes) {
 // Reads standard input byte by byte up to the first LF (kept), the end of input or limit
 // bytes. A read broken by Ctrl+C fails, even when the signal arrived between two bytes.
 bool ReadUntilLineEnd(size_t limit, std::string* bytes) {
-  bytes->clear();
-  bytes->reserve(256);  // a password stays in one buffer, which the caller wipes
-  while (bytes->size() < limit) {
-    char c = 0;
-    ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (g_interrupted || (n < 0 && errno == EINTR)) return false;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes->push_back(c);
-    if (c == '\n') break;
-  }
-  return true;
+  return ReadSecretLine(
+      [](char* c) {
+        ssize_t n = ::read(STDIN_FILENO, c, 1);
+        if (g_interrupted || n < 0) return -1;
+        return n == 0 ? 0 : 1;
+      },
+      limit, bytes);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "cli/secret_line.h"
 #include "cli/terminal.h"
 #include "crypto/password_keys.h"
 #include "platform/path.h"
@@ -29,19 +30,27 @@ bool IsConsole(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
+// Room for the longest line kept (as on POSIX); what is typed beyond it is read to the line end
+// and dropped.
+constexpr size_t kConsoleLineUnits = 1 << 20;
+
 // Reads console input up to the first line end; *text keeps everything read, line end included.
+// The text gets its room before the first piece and never grows: a string that grows frees its
+// old buffer unwiped, with a copy of the password in it.
 bool ReadConsoleLine(HANDLE input, std::u16string* text) {
   text->clear();
-  text->reserve(256);  // a password stays in one buffer, which the caller wipes
+  text->reserve(kConsoleLineUnits);
   wchar_t buffer[128];
   for (;;) {
     DWORD count = 0;
     BOOL ok = ReadConsoleW(input, buffer, 128, &count, nullptr);
     if (g_interrupted || !ok) return false;
     if (count == 0) return !text->empty();
-    text->append(reinterpret_cast<const char16_t*>(buffer), count);
+    bool lineEnd = buffer[count - 1] == L'\n';
+    size_t room = kConsoleLineUnits - text->size();
+    text->append(reinterpret_cast<const char16_t*>(buffer), count < room ? count : room);
     SecureWipe(buffer, sizeof buffer);
-    if (text->back() == u'\n') return true;
+    if (lineEnd) return true;
   }
 }
 
@@ -100,26 +109,26 @@ bool ReadTerminalLine(bool hidden, std::u16string* line) {
 
 bool ReadInputLine(size_t limit, std::string* bytes) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  bytes->clear();
-  bytes->reserve(256);
   if (IsConsole(input)) {
     std::u16string typed;
     bool read = ReadConsoleLine(input, &typed);
-    *bytes = platform::Utf16ToUtf8(typed).substr(0, limit);
+    std::string converted = platform::Utf16ToUtf8(typed);
+    bytes->clear();
+    bytes->reserve(limit);
+    bytes->append(converted, 0, limit);
     SecureWipe(&typed[0], typed.size() * sizeof(char16_t));
+    SecureWipe(&converted[0], converted.size());
     return read;
   }
-  while (bytes->size() < limit) {
-    char c = 0;
-    DWORD done = 0;
-    BOOL ok = ReadFile(input, &c, 1, &done, nullptr);
-    if (g_interrupted) return false;
-    if (!ok) return GetLastError() == ERROR_BROKEN_PIPE;  // the writer closed: the end of input
-    if (done == 0) return true;
-    bytes->push_back(c);
-    if (c == '\n') break;
-  }
-  return true;
+  return ReadSecretLine(
+      [input](char* c) {
+        DWORD done = 0;
+        BOOL ok = ReadFile(input, c, 1, &done, nullptr);
+        if (g_interrupted) return -1;
+        if (!ok) return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;  // the writer closed: the end of input
+        return done == 0 ? 0 : 1;
+      },
+      limit, bytes);
 }
 
 // A program started with Ctrl+C ignored (under Wine: from a script, in the background) inherits

@@ -267,8 +267,45 @@ cross_platform() {
   cmp "$name" "from-lin/$name" || fail "a container made by zlv decrypts differently with zlv.exe"
 }
 
+# zlv holds data keys and plaintext while it runs: it allows no core file, and is not dumpable,
+# so that no other process of its user may read its memory (the kernel then gives its /proc
+# entries to root). Each command is caught while it waits for its password on a FIFO.
+secrets_in_memory() {
+  [ -z "${ZLV_RUNNER:-}" ] || skip "Linux only: on Windows nothing beyond wiping is needed"
+  { [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; } || skip "needs root and setpriv, to run zlv as another user"
+  printf 'pw\n' >pw
+  head -c 3000 /dev/urandom >a.bin
+  expect 0 zlv encrypt --password-file pw a.bin
+  mkdir out
+  chmod 0777 . out
+  chmod 0666 a.bin.zlv
+  local zlv_path row pid
+  zlv_path=$(readlink -f "$ZLV")
+  for row in "cat a.bin.zlv" "decrypt -o out a.bin.zlv" "check a.bin.zlv"; do
+    rm -f wait.fifo
+    mkfifo -m 0666 wait.fifo
+    # shellcheck disable=SC2086 # the row is words
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$ZLV" $row --password-file wait.fifo >/dev/null 2>>log.err &
+    pid=$!
+    for _ in $(seq 600); do
+      [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$zlv_path" ] && grep -q '^State:[[:space:]]*S' "/proc/$pid/status" && break
+      sleep 0.05
+    done
+    grep -q '^State:[[:space:]]*S' "/proc/$pid/status" || { kill "$pid"; fail "zlv $row: never waited for its password"; }
+    local owner limits
+    owner=$(stat -c %u "/proc/$pid/status")
+    limits=$(grep '^Max core file size' "/proc/$pid/limits")
+    printf 'pw\n' >wait.fifo
+    wait "$pid" || fail "zlv $row as another user failed: $(cat log.err)"
+    [ "$owner" = 0 ] || fail "zlv $row is dumpable: its memory is open to its user's other processes"
+    [[ "$limits" =~ ^Max\ core\ file\ size[[:space:]]+0[[:space:]]+0[[:space:]] ]] || fail "zlv $row may write a core file: $limits"
+  done
+  cmp a.bin out/a.bin || fail "the decrypted file differs"
+}
+
 case "$section" in
-  round_trip | chinese | passwd | stored_names | ctrl_c | language | read_only | cross_platform) "$section" ;;
+  round_trip | chinese | passwd | stored_names | ctrl_c | language | read_only | cross_platform | secrets_in_memory)
+    "$section" ;;
   *) fail "unknown section $section" ;;
 esac
 echo "ok: $section"
