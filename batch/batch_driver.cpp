@@ -1,6 +1,7 @@
 #include "batch/batch_driver.h"
 
 #include "batch/batch_messages.h"
+#include "batch/fitted_name.h"
 #include "batch/output_names.h"
 #include "crypto/password_keys.h"
 #include "platform/clock.h"
@@ -76,7 +77,7 @@ CBatchDriver::FileStep CBatchDriver::PrepareFile(const std::u16string& source) {
       step = FileStep::kNextFile;
     }
   }
-  if (step == FileStep::kPrepared) step = SettleExistingOutput(source, &output);
+  if (step == FileStep::kPrepared) step = SettleExistingOutput(&output);
   if (step == FileStep::kPrepared) step = CreateJob(source, output, filePassword);
   WipeString(&filePassword);
   return step;
@@ -105,8 +106,18 @@ CBatchDriver::FileStep CBatchDriver::ContainerOutputPath(const std::u16string& s
     }
     if (answer != kAnswerOk) return FileStep::kEndBatch;
   }
-  *output = JoinPath(args->outputFolder, SafeOutputName(container.m_name, FileNamePart(source)));
+  *output = JoinPath(args->outputFolder, FittedOutputName(container.m_name, source));
   return FileStep::kPrepared;
+}
+
+// Where a name may hold only 255 bytes of UTF-8, a longer stored name (a Windows name of about 85
+// Chinese characters) is shortened as zlv mount shortens it, and the front end says so.
+std::u16string CBatchDriver::FittedOutputName(const std::u16string& storedName, const std::u16string& source) {
+  std::u16string name = SafeOutputName(storedName, FileNamePart(source));
+  if (!kNamesLimitedInUtf8Bytes) return name;
+  std::u16string fitted = FittedStoredName(storedName, FileNamePart(source));
+  if (fitted != name) m_frontEnd->NoteShortenedName(source, fitted);
+  return fitted;
 }
 
 // OK is taken only with a password that opens the container: a front end that cannot ask again
@@ -120,18 +131,24 @@ int CBatchDriver::AskContainerPassword(CEncryptFile& container, std::u16string* 
   }
 }
 
-// An output that is the source itself (a container named like the file it holds, decrypted
-// into its own folder), or that reaches another file by its short alias, is never offered for
-// deletion: the output takes a new name instead.
-CBatchDriver::FileStep CBatchDriver::SettleExistingOutput(const std::u16string& source, std::u16string* output) {
+// An output that is a file of the run (the source itself, or a container named like the file
+// another one holds), or that reaches another file by its short alias, is never offered for
+// replacing: the output takes a new name instead. An
+// agreed overwrite replaces the old file only once the new one is complete.
+CBatchDriver::FileStep CBatchDriver::SettleExistingOutput(std::u16string* output) {
+  m_replaceOutput = false;
   if (output->empty() || !PathExists(*output)) return FileStep::kPrepared;
-  if (IsSameFile(*output, source) || NamesAnotherFile(*output)) {
+  if (IsFileOfRun(*output) || NamesAnotherFile(*output)) {
     *output = MakeUniqueName(*output);
     return FileStep::kPrepared;
   }
   int answer = m_frontEnd->ShowMessage(BatchMessage::kOutputExists, *output, MessageButtons::kYesNoCancel);
   if (answer == kAnswerYes) {
-    if (DeleteFileAt(*output)) return FileStep::kPrepared;
+    if (!IsFolder(*output)) {
+      m_replaceOutput = true;
+      return FileStep::kPrepared;
+    }
+    SetLastErrorCode(kErrorAccessDenied);
     m_frontEnd->ShowMessage(BatchMessage::kCannotOverwrite, *output, MessageButtons::kOk);
     return FileStep::kNextFile;
   }
@@ -142,13 +159,32 @@ CBatchDriver::FileStep CBatchDriver::SettleExistingOutput(const std::u16string& 
   return FileStep::kEndBatch;
 }
 
+bool CBatchDriver::IsFileOfRun(const std::u16string& path) const {
+  for (const auto& file : runFiles ? *runFiles : args->files)
+    if (IsSameFile(path, file)) return true;
+  return false;
+}
+
+// The output is made under the first free partial name beside its own name, created exclusively
+// (never through a link), and takes its own name once it is complete.
+int CBatchDriver::CreateUnderPartialName() {
+  constexpr uint64_t kNamesTried = 1000;
+  for (uint64_t n = 0; n < kNamesTried; ++n) {
+    job.m_partial = PartialOutputPath(job.m_destination, n);
+    if (job.Create()) return 1;
+    uint32_t error = LastErrorCode();
+    if (error != kErrorFileExists && error != kErrorAlreadyExists) return 0;
+  }
+  return 0;
+}
+
 CBatchDriver::FileStep CBatchDriver::CreateJob(const std::u16string& source, const std::u16string& output,
                                                const std::u16string& filePassword) {
   job.m_encrypt = args->encrypt ? 1 : 0;
   job.m_source = source;
   job.m_destination = output;
   job.m_sourceReadOnly = sourcesReadOnly;
-  if (!job.Create()) {
+  if (!CreateUnderPartialName()) {
     m_frontEnd->ShowMessage(BatchMessage::kCannotPrepareJob, source, MessageButtons::kOk);
     return FileStep::kNextFile;
   }
@@ -198,13 +234,23 @@ TickResult CBatchDriver::WaitOrReportStall() {
 
 // An empty file is "done" before its run has even begun (0 of 0), so its counters are final only
 // once Stop has seen the worker end: a failure of that run is still reported as one.
+// The output takes its own name only now, complete and closed: replacing the old file the user
+// agreed to overwrite in that one step, or, when there was none, never replacing one that has
+// appeared since.
 TickResult CBatchDriver::CollectFinishedFile() {
   job.Stop();
   if (job.m_lastError != 0) return FailCurrentFile(job.m_lastError);
-  doneBefore += FinishedFileSize();
-  fileDone = 0;
-  ShowFigures(100);
+  uint64_t size = FinishedFileSize();
   job.CloseFiles();
+  bool named = MoveFileTo(job.OutputPath(), job.GetDestination(), m_replaceOutput) != 0;
+  if (!named && !m_replaceOutput) return FailCurrentFile(LastErrorCode());
+  if (named) {
+    doneBefore += size;
+    fileDone = 0;
+    ShowFigures(100);
+  } else {
+    ReportNotReplaced(LastErrorCode());
+  }
   m_jobPrepared = false;
   PauseClock();
   if (!StartNextFile()) {
@@ -214,6 +260,14 @@ TickResult CBatchDriver::CollectFinishedFile() {
   ResumeClock();
   job.Start();
   return TickResult::kNextFile;
+}
+
+// The old output could not be replaced (a read-only file on Windows, one held open): it stays,
+// the new one goes, and the batch goes on as after an old output that could not be deleted.
+void CBatchDriver::ReportNotReplaced(uint32_t errorCode) {
+  DeleteFileAt(job.OutputPath());
+  SetLastErrorCode(errorCode);
+  m_frontEnd->ShowMessage(BatchMessage::kCannotOverwrite, job.GetDestination(), MessageButtons::kOk);
 }
 
 // The source's size, as the batch total counts it: the plain file, or the whole container.
@@ -257,7 +311,7 @@ void CBatchDriver::Cancel() {
 void CBatchDriver::DiscardCurrentOutput() {
   job.Stop();
   job.CloseFiles();
-  DeleteFileAt(job.GetDestination());
+  DeleteFileAt(job.OutputPath());  // the partial output only: an old output stays as it was
   m_jobPrepared = false;
 }
 

@@ -6,6 +6,7 @@
 // OnTick: every 50 ms until the first file change or continue, then every 500 ms.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "batch/batch_front_end.h"
 #include "batch/progress_figures.h"
@@ -54,6 +55,9 @@ class CBatchDriver {
   // Sources are opened for reading only (zlv); the program opens them for reading and writing,
   // so that a read-only source is reported as one that cannot be read.
   bool sourcesReadOnly = false;
+  // Every file of the run, when the request holds only some of them (zlv runs one request per
+  // file); null: the request's files. No output ever takes the place of one of them.
+  const std::vector<std::u16string>* runFiles = nullptr;
 
  private:
   enum class FileStep { kPrepared, kNextFile, kEndBatch };
@@ -62,11 +66,15 @@ class CBatchDriver {
   FileStep DecideOutputPath(const std::u16string& source, std::u16string* output, std::u16string* filePassword);
   FileStep ContainerOutputPath(const std::u16string& source, std::u16string* output, std::u16string* filePassword);
   int AskContainerPassword(CEncryptFile& container, std::u16string* password);
-  FileStep SettleExistingOutput(const std::u16string& source, std::u16string* output);
+  std::u16string FittedOutputName(const std::u16string& storedName, const std::u16string& source);
+  FileStep SettleExistingOutput(std::u16string* output);
+  bool IsFileOfRun(const std::u16string& path) const;
+  int CreateUnderPartialName();
   FileStep CreateJob(const std::u16string& source, const std::u16string& output, const std::u16string& filePassword);
 
   TickResult ShowRunning();
   TickResult CollectFinishedFile();
+  void ReportNotReplaced(uint32_t errorCode);
   TickResult WaitOrReportStall();
   TickResult FailCurrentFile(uint32_t errorCode);
   uint64_t FinishedFileSize();
@@ -80,5 +88,6 @@ class CBatchDriver {
   CProgressClock m_clock;
   bool m_paused = false;
   bool m_jobPrepared = false;  // a job was prepared and its file is not collected yet
+  bool m_replaceOutput = false;  // the user agreed to replace the file at the current output path
   bool m_ended = false;
 };

@@ -28,6 +28,9 @@ class CBatchFrontEnd {
   // OK means the password opens the container: the driver asks again when it does not, so a
   // front end that cannot ask again answers Skip or Cancel. Any other answer ends the batch.
   virtual int AskFilePassword(CEncryptFile& container, std::u16string* password) = 0;
+  // The stored name of the container at source is too long for a file name here: its output is
+  // written under the shortened name.
+  virtual void NoteShortenedName(const std::u16string& /*source*/, const std::u16string& /*shortened*/) {}
   virtual void SetTitle(const std::u16string& title) = 0;
   virtual void ShowProgress(const ProgressDisplay& display) = 0;
   // The clock stops while the driver collects a file and asks questions; the front end stops

@@ -82,6 +82,7 @@ int RunBatchCommand(const BatchPlan& plan, CConsole& console) {
     CZelvorArgs request = OneFileRequest(plan, plan.files[i]);
     CBatchDriver driver(&frontEnd);
     driver.sourcesReadOnly = true;  // a read-only container or file is read as well as any
+    driver.runFiles = &plan.files;
     frontEnd.BeginFile(&driver, doneEarlier);
     if (i == 0) frontEnd.StartClock();
     bool started = driver.Begin(&request) != 0;

@@ -1,5 +1,6 @@
 #include "cli/mount_table.h"
 
+#include "batch/fitted_name.h"
 #include "batch/output_names.h"
 #include "batch/password_rules.h"
 #include "cli/open_reader.h"
@@ -11,29 +12,6 @@ using namespace platform;
 
 namespace {
 
-constexpr size_t kMaxNameBytes = 255;  // a name's length limit on Linux file systems
-
-size_t Utf8Length(const std::u16string& text) { return Utf16ToUtf8(text).size(); }
-
-// Cuts the stem, character by character, until the name with room for a "(n)" fits; the
-// extension stays, so that players still know the file.
-std::u16string FitName(const std::u16string& name) {
-  constexpr size_t kRoom = 8;
-  if (Utf8Length(name) + kRoom <= kMaxNameBytes) return name;
-  size_t dot = name.rfind(u'.');
-  std::u16string stem = dot == std::u16string::npos ? name : name.substr(0, dot);
-  std::u16string extension = dot == std::u16string::npos ? std::u16string() : name.substr(dot);
-  if (Utf8Length(extension) + kRoom + 1 > kMaxNameBytes) extension.clear();
-  while (!stem.empty() && Utf8Length(stem + extension) + kRoom > kMaxNameBytes) {
-    stem.pop_back();
-    if (!stem.empty() && stem.back() >= 0xD800 && stem.back() <= 0xDBFF) stem.pop_back();
-  }
-  return stem + extension;
-}
-
-// A name cut to nothing, "." or ".." names no file: the kernel would fail the whole listing.
-bool NamesNoFile(const std::u16string& name) { return name.empty() || name == u"." || name == u".."; }
-
 std::u16string FileNameOf(const std::u16string& path) {
   size_t cut = path.rfind(kPathSeparator);
   return cut == std::u16string::npos ? path : path.substr(cut + 1);
@@ -43,9 +21,7 @@ std::u16string FileNameOf(const std::u16string& path) {
 
 std::u16string MountName(const std::u16string& storedName, const std::u16string& containerFileName,
                          const std::function<bool(const std::u16string&)>& taken) {
-  std::u16string name = FitName(SafeOutputName(storedName, containerFileName));
-  if (NamesNoFile(name)) name = FitName(SafeOutputName(u"", containerFileName));
-  if (NamesNoFile(name)) name = u"output";
+  std::u16string name = FittedStoredName(storedName, containerFileName);
   if (!taken(name)) return name;
   for (uint64_t n = 1;; ++n) {
     std::u16string numbered = NumberedName(name, n);

@@ -22,8 +22,13 @@ bool WriteOutputBytes(const void* bytes, size_t count);
 bool ReadTerminalLine(bool hidden, std::u16string* line);
 // Reads standard input's bytes up to and including the first LF, at most limit bytes.
 bool ReadInputLine(size_t limit, std::string* bytes);
-// Ctrl+C only sets a flag from then on; whoever waits looks at Interrupted.
+// Ctrl+C only sets a flag from then on; whoever waits looks at Interrupted. So do the other
+// ways a run is ended from outside: SIGTERM, SIGHUP and SIGQUIT on POSIX; the console's close,
+// logoff and shutdown events on Windows, whose handler holds the process until FinishRun.
 void InstallInterruptHandler();
 bool Interrupted();
+// Called with zlv's exit status once its clean-up is done; returns the status to exit with
+// (128 + the signal's number after a signal on POSIX).
+int FinishRun(int status);
 
 }  // namespace terminal

@@ -154,6 +154,10 @@ int CTerminalFrontEnd::Cancel() {
   return kAnswerCancel;
 }
 
+void CTerminalFrontEnd::NoteShortenedName(const std::u16string& source, const std::u16string& shortened) {
+  Report(m_console, source, Format(Message::kNameShortened, {shortened}));
+}
+
 // The driver's title is the dialog's; the line shows the same in zlv's language.
 void CTerminalFrontEnd::SetTitle(const std::u16string& title) {
   m_title = title;

@@ -36,7 +36,8 @@ terminal without echo (a new one twice). A container the password does not open 
 again; an empty line offers retry, skip or cancel. Without a terminal nothing is asked: an
 existing output fails its file unless --overwrite or --keep-both is given, and a container the
 password does not open is skipped. Ctrl+C cancels: the current output is deleted, earlier ones
-stay. info, check, decrypt, cat and mount also work on read-only containers; passwd needs write
+stay; so do SIGTERM, SIGHUP and SIGQUIT. Outputs are written as NAME.partial and take their
+name only when complete. info, check, decrypt, cat and mount also work on read-only containers; passwd needs write
 access.
 
 zlv speaks English or Chinese: the first of LC_ALL, LC_MESSAGES and LANG that is set chooses
@@ -46,7 +47,7 @@ Exit status:
     0     every file succeeded
     1     a file failed, was skipped or was not reached
     2     usage error: bad options, no password to be had, unreadable password file; nothing done
-    130   interrupted by Ctrl+C
+    130   interrupted by Ctrl+C; 128+n after signal n (SIGHUP 129, SIGQUIT 131, SIGTERM 143)
 
 Examples:
     zlv encrypt movie.avi                         # asks for the password twice; writes movie.avi.zlv
@@ -89,7 +90,8 @@ constexpr char16_t kChinese[] = uR"(zlv - 用密码保护媒体文件
 密码从不写在命令行上。没有 --password-file 时在终端上询问（不回显，新密码输入两次）。
 加密文件的密码不对时，终端上会再次询问；空行可以选择重试、跳过或取消。
 没有终端时什么也不问：已经存在的输出文件使该文件失败（除非给出 --overwrite 或 --keep-both），
-打不开的加密文件被跳过。Ctrl+C 取消：当前的输出文件被删除，之前完成的保留。
+打不开的加密文件被跳过。Ctrl+C 取消：当前的输出文件被删除，之前完成的保留；SIGTERM、SIGHUP、
+SIGQUIT 也一样。输出文件先写成 名称.partial，完成后才改为它的名字。
 info、check、decrypt、cat 和 mount 也能处理只读的加密文件；passwd 需要写权限。
 
 zlv 说英文或中文：LC_ALL、LC_MESSAGES、LANG 中第一个有值的决定（zh 开头为中文）；
@@ -99,7 +101,7 @@ Windows 上按用户的显示语言。
     0     全部文件成功
     1     有文件失败、被跳过或没有处理
     2     用法错误：选项不对、得不到密码、密码文件无法读取；什么也没做
-    130   被 Ctrl+C 中断
+    130   被 Ctrl+C 中断；被信号 n 中断时为 128+n（SIGHUP 129，SIGQUIT 131，SIGTERM 143）
 
 例子：
     zlv encrypt 电影.avi                          # 询问两次密码，写出 电影.avi.zlv

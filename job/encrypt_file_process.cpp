@@ -50,11 +50,11 @@ int CEncryptFileProcess::OpenFiles() {
                                   : m_plainFile.Open(m_source.c_str(), kOpenExisting);
     if (!opened || !FileGetSize(m_plainFile.m_hFile, &size)) return 0;
     std::u16string name = FileNamePart(m_plainFile.m_path);
-    if (!m_container.Create(m_destination.c_str(), name.c_str(), kCreateNew)) return 0;
+    if (!m_container.Create(OutputPath().c_str(), name.c_str(), kCreateNew)) return 0;
     m_container.SetDataSize(size);
   } else {
     int opened = m_sourceReadOnly ? m_container.OpenForReading(m_source.c_str()) : m_container.Open(m_source.c_str());
-    if (!opened || !m_plainFile.Open(m_destination.c_str(), kCreateNew)) return 0;
+    if (!opened || !m_plainFile.Open(OutputPath().c_str(), kCreateNew)) return 0;
   }
   m_done = 0;
   m_total = static_cast<uint64_t>(m_container.m_padCount) + m_container.m_dataSize;
@@ -93,7 +93,8 @@ int CEncryptFileProcess::DoEncrypt() {
     m_done += written;
     plainLeft -= read;
   }
-  return m_container.WriteTrailer();
+  // On the disk before it can take its final name: a power cut then leaves no short file there.
+  return m_container.WriteTrailer() && FileFlush(m_container.m_hFile);
 }
 
 // Reads exactly the data region, in chunks of whole cipher blocks, and never the trailer.
@@ -110,7 +111,7 @@ int CEncryptFileProcess::DoDecrypt() {
     remaining = m_total - m_done;
     if (!CheckCommand()) return Fail(kErrorCancelled);
   }
-  return CutFiller();
+  return CutFiller() && FileFlush(m_plainFile.m_hFile);
 }
 
 int CEncryptFileProcess::CutFiller() {
@@ -124,3 +125,5 @@ void CEncryptFileProcess::CloseFiles() {
 }
 
 std::u16string CEncryptFileProcess::GetDestination() const { return m_destination; }
+
+std::u16string CEncryptFileProcess::OutputPath() const { return m_partial.empty() ? m_destination : m_partial; }

@@ -2,11 +2,12 @@
 // CEncryptFileProcess turns one plain file into a container, or one container back into its
 // plain file, on the worker thread of CThread, one 20480-byte buffer at a time.
 //
-// Per file: set m_encrypt, m_source, m_destination; Create (opens both files, makes the
-// worker); key m_container (SetPassword to encrypt, CheckPassword to decrypt); Start. While
-// m_running is 1, m_done against m_total is the progress. Once m_running is 0, the file is done
-// when m_done equals m_total, and the run failed when m_lastError is nonzero (112: disk full).
-// Then Stop, CloseFiles, and on failure or cancel delete GetDestination().
+// Per file: set m_encrypt, m_source, m_destination (and m_partial); Create (opens both files,
+// makes the worker); key m_container (SetPassword to encrypt, CheckPassword to decrypt); Start.
+// While m_running is 1, m_done against m_total is the progress. Once m_running is 0, the file is
+// done when m_done equals m_total, and the run failed when m_lastError is nonzero (112: disk
+// full). Then Stop, CloseFiles, and on failure or cancel delete OutputPath(); a finished output
+// written under m_partial is then given the name m_destination by the caller.
 //
 // m_done, m_running and m_lastError are written by the worker and read by the owner's thread
 // without a lock: m_lastError and the final m_done are written before m_running is cleared.
@@ -32,6 +33,8 @@ class CEncryptFileProcess : public CThread {
   void Run() override;
   void CloseFiles();
   std::u16string GetDestination() const;
+  // Where the output is written: m_partial, or m_destination when m_partial is empty.
+  std::u16string OutputPath() const;
 
   std::atomic<uint64_t> m_done;   // bytes of the data region processed in this run
   uint64_t m_total;               // bytes of the data region: plain size plus filler
@@ -40,6 +43,7 @@ class CEncryptFileProcess : public CThread {
   CLargeFile m_plainFile;
   std::u16string m_source;        // encrypting: the plain file; decrypting: the container
   std::u16string m_destination;   // encrypting: the new container; decrypting: the new plain file
+  std::u16string m_partial;       // the name the output has until it is complete; may be empty
   uint32_t m_encrypt;
   // The source is opened for reading only, so that a read-only one can be used (zlv). Otherwise
   // it is opened with read and write access and a read-only source is refused, as the program's

@@ -19,6 +19,7 @@ enum CreationDisposition : uint32_t {
 };
 enum SeekOrigin : uint32_t { kSeekBegin = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 
+// kCreateNew never follows a link: an existing name, a link too, fails with kErrorFileExists.
 // Returns null on failure. Opening a folder fails with access denied; so does write access to
 // a file whose read-only attribute (on POSIX: no write permission bit) is set.
 FileHandle FileOpen(const char16_t* path, uint32_t access, uint32_t share, CreationDisposition disposition);
@@ -36,5 +37,7 @@ int FileWriteAll(FileHandle file, const void* buffer, uint32_t count);
 int FileSeek(FileHandle file, int64_t offset, SeekOrigin origin, uint64_t* newPosition = nullptr);
 int FileGetSize(FileHandle file, uint64_t* size);
 int FileSetEnd(FileHandle file);  // cuts or extends the file at the current position
+// Writes the file's data through to the disk (fsync; FlushFileBuffers).
+int FileFlush(FileHandle file);
 
 }  // namespace platform

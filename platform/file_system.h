@@ -10,6 +10,11 @@ namespace platform {
 bool PathExists(const std::u16string& path);  // a file or a folder
 bool IsFolder(const std::u16string& path);
 int DeleteFileAt(const std::u16string& path);
+// Gives the file at from the name to in one step (rename(2); MoveFileExW). With replace, a file
+// already at to is replaced by it, a link by the file; a folder, and a file held open without
+// delete sharing, are refused as Windows refuses them. Without replace, an existing to fails with
+// kErrorFileExists (POSIX) or kErrorAlreadyExists (Windows) and is left as it was.
+int MoveFileTo(const std::u16string& from, const std::u16string& to, bool replace);
 int CreateFolder(const std::u16string& path);
 int RemoveFolder(const std::u16string& path);  // an empty folder
 // The names (not paths) of the entries of a folder, without "." and "..".

@@ -6,8 +6,10 @@ namespace platform {
 
 #ifdef _WIN32
 constexpr char16_t kPathSeparator = u'\\';
+constexpr bool kNamesLimitedInUtf8Bytes = false;  // 255 UTF-16 units
 #else
 constexpr char16_t kPathSeparator = u'/';
+constexpr bool kNamesLimitedInUtf8Bytes = true;  // 255 bytes on Linux file systems
 #endif
 
 // The part after the last separator, or the whole path when it has none.

@@ -31,5 +31,5 @@ int main(int argc, char** argv) {
   std::vector<std::u16string> args;
   for (int i = 1; i < argc; ++i) args.push_back(platform::Utf8ToUtf16(argv[i]));
   CSystemConsole console;
-  return RunZlv(args, console);
+  return terminal::FinishRun(RunZlv(args, console));
 }

@@ -204,7 +204,7 @@ int ServeMount(const CMountTable& table, const std::u16string& mountPoint, bool 
     return 1;
   }
   // FUSE's own handlers end the loop on Ctrl+C, SIGTERM and SIGHUP, but only replace defaults.
-  signal(SIGINT, SIG_DFL);
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(number, SIG_DFL);
   fuse_session* session = fuse_get_session(fileSystem);
   fuse_set_signal_handlers(session);
   for (const auto& file : table.Files())

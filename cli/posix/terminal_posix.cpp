@@ -1,4 +1,5 @@
-// The terminal on POSIX: termios for the echo, a SIGINT handler that only sets a flag.
+// The terminal on POSIX: termios for the echo, a handler of the signals that end a run (Ctrl+C,
+// SIGTERM, SIGHUP, SIGQUIT) that only notes which came.
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -17,8 +18,12 @@ namespace terminal {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+std::atomic<int> g_signal{SIGINT};
 
-void OnInterrupt(int) { g_interrupted = true; }
+void OnInterrupt(int number) {
+  g_signal = number;
+  g_interrupted = true;
+}
 
 int FileDescriptor(Stream stream) { return stream == Stream::kOutput ? STDOUT_FILENO : STDERR_FILENO; }
 
@@ -97,12 +102,17 @@ void InstallInterruptHandler() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a prompt waiting for a line must give up at once
   // Set even when SIGINT came in ignored (a background job of a script): an interrupt always
-  // means the same clean cancel.
-  sigaction(SIGINT, &action, nullptr);
+  // means the same clean cancel. A closed terminal, a logout, kill and timeout end a run the
+  // same way: the current output removed, earlier ones kept.
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(number, &action, nullptr);
   // A closed output pipe must not end zlv in the middle of a file, leaving a partial output.
   signal(SIGPIPE, SIG_IGN);
 }
 
 bool Interrupted() { return g_interrupted; }
+
+// An interrupted run (130, as after Ctrl+C) ends with the status a shell expects of the signal
+// that ended it: 128 + its number.
+int FinishRun(int status) { return status == 130 ? 128 + g_signal : status; }
 
 }  // namespace terminal

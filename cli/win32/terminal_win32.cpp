@@ -14,11 +14,28 @@ namespace terminal {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+HANDLE g_runFinished = nullptr;  // set by FinishRun, once the clean-up is done
+
+// The system ends the process when the handler of a close, logoff or shutdown event returns, and
+// at the latest 5 seconds after the event: the run is cancelled and the handler waits a little
+// less than that for its clean-up (the current output removed).
+constexpr DWORD kCleanUpWaitMilliseconds = 4500;
 
 BOOL WINAPI OnControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  g_interrupted = true;
-  return TRUE;
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      g_interrupted = true;
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      g_interrupted = true;
+      if (g_runFinished) WaitForSingleObject(g_runFinished, kCleanUpWaitMilliseconds);
+      return TRUE;
+    default:
+      return FALSE;
+  }
 }
 
 HANDLE StreamHandle(Stream stream) {
@@ -135,10 +152,16 @@ bool ReadInputLine(size_t limit, std::string* bytes) {
 // that; zlv takes Ctrl+C back, as its POSIX build takes SIGINT, so that an interrupt always
 // means the same clean cancel.
 void InstallInterruptHandler() {
+  g_runFinished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(nullptr, FALSE);
   SetConsoleCtrlHandler(OnControl, TRUE);
 }
 
 bool Interrupted() { return g_interrupted; }
+
+int FinishRun(int status) {
+  if (g_runFinished) SetEvent(g_runFinished);
+  return status;
+}
 
 }  // namespace terminal

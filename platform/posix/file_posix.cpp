@@ -24,7 +24,7 @@ struct PosixFile {
 int OpenFlags(uint32_t access, CreationDisposition disposition) {
   int flags = O_CLOEXEC;
   flags |= (access & kAccessWrite) ? ((access & kAccessRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
-  if (disposition == kCreateNew) flags |= O_CREAT | O_EXCL;
+  if (disposition == kCreateNew) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
   if (disposition == kCreateAlways || disposition == kOpenAlways) flags |= O_CREAT;
   return flags;
 }
@@ -156,6 +156,11 @@ int FileSetEnd(FileHandle file) {
   if (!FileSeek(file, 0, kSeekCurrent, &position)) return 0;
   if (ftruncate(Descriptor(file), static_cast<off_t>(position)) != 0) return FailFromErrno();
   return 1;
+}
+
+int FileFlush(FileHandle file) {
+  if (!file) { SetLastErrorCode(kErrorInvalidHandle); return 0; }
+  return fsync(Descriptor(file)) == 0 ? 1 : FailFromErrno();
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -30,23 +31,43 @@ bool IsFolder(const std::u16string& path) {
   return stat(Native(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Like Windows, a file that is open (without delete sharing) cannot be deleted.
-int DeleteFileAt(const std::u16string& path) {
-  std::string name = Native(path);
+namespace {
+
+// Like Windows, a folder and a file that is open (without delete sharing) can be neither
+// deleted nor replaced.
+bool RefusedLikeWindows(const std::u16string& path) {
   if (IsFolder(path)) {
     SetLastErrorCode(kErrorAccessDenied);
-    return 0;
+    return true;
   }
-  int probe = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (probe >= 0) {
-    bool held = IsHeldOpen(probe);
-    close(probe);
-    if (held) {
-      SetLastErrorCode(kErrorSharingViolation);
-      return 0;
-    }
-  }
-  return unlink(name.c_str()) == 0 ? 1 : FailFromErrno();
+  int probe = open(Native(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (probe < 0) return false;
+  bool held = IsHeldOpen(probe);
+  close(probe);
+  if (held) SetLastErrorCode(kErrorSharingViolation);
+  return held;
+}
+
+// rename(2) without replacing; where the file system cannot say so, a hard link does it.
+int MoveWithoutReplacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 1;
+  if (errno != EINVAL && errno != ENOSYS) return FailFromErrno();
+  if (link(from.c_str(), to.c_str()) != 0) return FailFromErrno();
+  unlink(from.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int DeleteFileAt(const std::u16string& path) {
+  if (RefusedLikeWindows(path)) return 0;
+  return unlink(Native(path).c_str()) == 0 ? 1 : FailFromErrno();
+}
+
+int MoveFileTo(const std::u16string& from, const std::u16string& to, bool replace) {
+  if (!replace) return MoveWithoutReplacing(Native(from), Native(to));
+  if (RefusedLikeWindows(to)) return 0;
+  return rename(Native(from).c_str(), Native(to).c_str()) == 0 ? 1 : FailFromErrno();
 }
 
 int CreateFolder(const std::u16string& path) {

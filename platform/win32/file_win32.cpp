@@ -72,5 +72,6 @@ int FileGetSize(FileHandle file, uint64_t* size) {
 }
 
 int FileSetEnd(FileHandle file) { return SetEndOfFile(Native(file)) ? 1 : 0; }
+int FileFlush(FileHandle file) { return FlushFileBuffers(Native(file)) ? 1 : 0; }
 
 }  // namespace platform

@@ -40,6 +40,7 @@ class CScriptedFrontEnd : public CBatchFrontEnd {
   std::vector<ShownMessage> messages;
   std::vector<std::u16string> passwordPrompts;  // the container's file name, per prompt
   std::vector<std::u16string> titles;
+  std::vector<std::u16string> shortenedNames;
   ProgressDisplay lastProgress;
   int progressCount = 0;
   int clockPauses = 0;
@@ -59,6 +60,9 @@ class CScriptedFrontEnd : public CBatchFrontEnd {
     return reply.answer;
   }
 
+  void NoteShortenedName(const std::u16string&, const std::u16string& shortened) override {
+    shortenedNames.push_back(shortened);
+  }
   void SetTitle(const std::u16string& title) override { titles.push_back(title); }
   void ShowProgress(const ProgressDisplay& display) override {
     lastProgress = display;

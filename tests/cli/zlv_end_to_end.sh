@@ -160,10 +160,10 @@ ctrl_c() {
   local pid=$! status=0
   # Wait until the large file is under way (the small one is done by then).
   for _ in $(seq 600); do
-    [ -s large.bin.zlv ] && break
+    [ -s large.bin.zlv.partial ] && break
     sleep 0.05
   done
-  [ -s large.bin.zlv ] || { kill "$pid"; fail "the large file never started"; }
+  [ -s large.bin.zlv.partial ] || { kill "$pid"; fail "the large file never started"; }
   kill -INT "$pid"
   for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
@@ -172,7 +172,7 @@ ctrl_c() {
   kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "zlv went on after Ctrl+C"; }
   wait "$pid" || status=$?
   [ "$status" = 130 ] || { cat err.txt >&2; fail "exit status $status after Ctrl+C, not 130"; }
-  [ ! -e large.bin.zlv ] || fail "the partial output was left behind"
+  [ ! -e large.bin.zlv ] && [ ! -e large.bin.zlv.partial ] || fail "the partial output was left behind"
   [ -s small.bin.zlv ] || fail "the earlier output was deleted"
   said "zlv: interrupted" "zlv: 已中断" err.txt || fail "no message about the interruption"
 }

@@ -300,7 +300,7 @@ source_unusable() {
     cell="$mode source gone before its turn"
     make_sources "$mode" $((1 << 30)) 5000 1000
     begin "$mode" -q --password-file pw -o out $(sources "$mode")
-    await_output "out/$(output_name "$mode" 0)"
+    await_output "out/$(output_name "$mode" 0).partial"
     rm "$(source_of "$mode" 1)"
     finish 1
     said "$(second_name "$mode"): cannot open it: no such file; file left out" \
@@ -325,7 +325,7 @@ source_changes() {
       local second
       second=$(source_of "$mode" 1)
       begin "$mode" -q --password-file pw -o out $(sources "$mode")
-      await_output "out/$(output_name "$mode" 1)"
+      await_output "out/$(output_name "$mode" 1).partial"
       kill -STOP "$running"
       if [ "$change" = removed ]; then rm "$second"; else truncate -s 100 "$second"; fi
       kill -CONT "$running"
@@ -376,6 +376,33 @@ interrupt() {
       [ "$(ls -A out | wc -l)" -le 3 ] || fail "debris in the output folder: $(ls -A out)"
       sources_unchanged
       echo "ok: $cell (exit $status, $(ls -A out | wc -l) outputs)"
+    done
+  done
+}
+
+# The signals that end a run from outside (a closed terminal, kill, timeout, a logout) take
+# Ctrl+C's way in the middle of a large file: exit status 128+n, nothing under the final name,
+# no partial output left, the source untouched. A SIGKILL, which nothing can catch, leaves only
+# the partial output, never a file under the final name.
+signals() {
+  under_wine && skip "POSIX signals reach zlv only natively (zlv.exe takes the console's events)"
+  for mode in encrypt decrypt; do
+    make_sources "$mode" $((1 << 30)) 1000 1000
+    for signal in TERM:143 HUP:129 QUIT:131 KILL:137; do
+      cell="$mode SIG${signal%:*}"
+      rm -rf out && mkdir out
+      begin "$mode" -q --password-file pw -o out "$(source_of "$mode" 0)"
+      await_output "out/$(output_name "$mode" 0).partial"
+      kill -s "${signal%:*}" "$running"
+      finish "${signal#*:}"
+      if [ "${signal%:*}" = KILL ]; then
+        listing out "$(output_name "$mode" 0).partial"
+      else
+        said "zlv: interrupted" "zlv: 已中断"
+        listing out
+      fi
+      sources_unchanged
+      echo "ok: $cell"
     done
   done
 }
@@ -477,5 +504,6 @@ case $section in
   interrupt) interrupt ;;
   passwd_faults) passwd_faults ;;
   passwd_interrupt) passwd_interrupt ;;
+  signals) signals ;;
   *) echo "unknown section $section" >&2; exit 2 ;;
 esac

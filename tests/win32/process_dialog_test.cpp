@@ -203,11 +203,12 @@ TEST_F(ProcessDialogTest, ClosingMidFileDeletesThePartialOutput) {
       HWND progress = WaitForProgress(ui);
       ASSERT_TRUE(progress);
       ASSERT_TRUE(WaitUntil([&] { return WindowText(progress) == u"正在加密 long.avi"; }));
-      ASSERT_TRUE(WaitUntil([&] { return SizeOf(Out(u"long.avi.zlv")) > 0; }));
+      ASSERT_TRUE(WaitUntil([&] { return SizeOf(Out(u"long.avi.zlv.partial")) > 0; }));
       way.close(progress);
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_FALSE(platform::PathExists(Out(u"long.avi.zlv")));
+    EXPECT_FALSE(platform::PathExists(Out(u"long.avi.zlv.partial")));
     EXPECT_TRUE(platform::PathExists(Out(u"short.avi.zlv")));
     platform::DeleteFileAt(Out(u"short.avi.zlv"));
   }
@@ -235,6 +236,45 @@ TEST_F(ProcessDialogTest, OverwriteQuestionYesNoCancel) {
     EXPECT_EQ(ReadBytes(existing) != "old", c.replaced);
     EXPECT_EQ(platform::PathExists(Out(u"a.avi(1).zlv")), c.numbered);
     EXPECT_EQ(titles.FileTitles().size(), c.answer == IDCANCEL ? 0u : 1u) << "Cancel: the window never shows";
+  }
+}
+
+// "是" to the overwrite question and then a job that does not finish (a full disk, the dialog's
+// Cancel): the old output is as it was. Without an old output nothing is left. Either way no
+// partial output remains.
+TEST_F(ProcessDialogTest, OldOutputSurvivesAJobThatDoesNotFinish) {
+  struct Case {
+    const char* what;
+    bool oldOutput;
+    bool diskFull;
+  } cases[] = {{"yes, then the disk is full", true, true},
+               {"yes, then cancel", true, false},
+               {"no old output, then cancel", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::SmallDisk disk(1024);
+    if (c.diskFull && !disk.mounted()) GTEST_SKIP() << "no small disk: mounting a tmpfs is not permitted here";
+    std::u16string folder = c.diskFull ? disk.path() : out;
+    std::u16string source = c.diskFull ? Source(u"big.avi", test_support::PatternBytes(3 << 20, 8)) : LongSource(u"long.avi");
+    std::u16string output = platform::JoinPath(folder, platform::FileNamePart(source) + u".zlv");
+    if (c.oldOutput) {
+      ASSERT_TRUE(test_support::WriteBytes(output, "old"));
+    }
+    Run(Request({source}, true, folder), [&](DWORD ui) {
+      if (c.oldOutput) AnswerMessageBox(ui, nullptr, IDYES);
+      HWND progress = WaitForProgress(ui);
+      ASSERT_TRUE(progress);
+      if (c.diskFull) {
+        AnswerMessageBox(ui, progress, IDOK);
+        return;
+      }
+      ASSERT_TRUE(WaitUntil([&] { return SizeOf(output + u".partial") > 0; }));
+      Click(progress, IDCANCEL);
+    });
+    EXPECT_EQ(ReadBytes(output), c.oldOutput ? "old" : "");
+    EXPECT_EQ(platform::PathExists(output), c.oldOutput);
+    EXPECT_FALSE(platform::PathExists(output + u".partial"));
+    platform::DeleteFileAt(output);
   }
 }
 
