@@ -387,7 +387,7 @@ interrupt() {
 signals() {
   under_wine && skip "POSIX signals reach zlv only natively (zlv.exe takes the console's events)"
   for mode in encrypt decrypt; do
-    make_sources "$mode" $((1 << 30)) 1000 1000
+    make_sources "$mode" $((512 << 20)) 1000 1000
     for signal in TERM:143 HUP:129 QUIT:131 KILL:137; do
       cell="$mode SIG${signal%:*}"
       rm -rf out && mkdir out
