@@ -20,30 +20,37 @@ void CFileList::Insert(size_t index, FileRow&& row) {
   m_view->InsertRow(index, m_rows[index]);
 }
 
+// The files are recognised together first, then inserted one by one, each where adding it alone
+// would have put it.
 void CFileList::AddSelectedFiles(const std::vector<std::u16string>& paths) {
-  for (const std::u16string& path : paths) AddFileRow(0, path);
+  for (RecognizedRow& found : RecognizeFileRows(paths)) {
+    if (found.listed) Insert(0, std::move(found.row));
+  }
 }
 
 // A dropped folder takes no place, so the files after it still land right below the ones
 // dropped before it, above the rows that were there.
 void CFileList::AddDroppedFiles(const std::vector<std::u16string>& paths) {
   size_t next = 0;
-  for (const std::u16string& path : paths) {
-    size_t before = m_rows.size();
-    AddFileRow(next, path);
-    if (m_rows.size() > before) ++next;
+  for (RecognizedRow& found : RecognizeFileRows(paths)) {
+    if (found.listed) Insert(next++, std::move(found.row));
   }
 }
 
 int CFileList::AddFolderFiles(const std::u16string& folder) {
   std::vector<std::u16string> names;
   if (!platform::ListFolder(folder, &names)) return 0;
-  for (const std::u16string& name : names) AddFileRow(m_rows.size(), platform::JoinPath(folder, name));
+  for (std::u16string& name : names) name = platform::JoinPath(folder, name);
+  AppendRows(names);
   return 1;
 }
 
-void CFileList::AddRequestRows(const std::vector<std::u16string>& files) {
-  for (const std::u16string& path : files) AddFileRow(m_rows.size(), path);
+void CFileList::AddRequestRows(const std::vector<std::u16string>& files) { AppendRows(files); }
+
+void CFileList::AppendRows(const std::vector<std::u16string>& paths) {
+  for (RecognizedRow& found : RecognizeFileRows(paths)) {
+    if (found.listed) Insert(m_rows.size(), std::move(found.row));
+  }
 }
 
 void CFileList::RemoveRows(std::vector<size_t> indices) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/file_row.h"
+#include "ui/file_row_pool.h"
 
 class FileListView {
  public:
@@ -47,6 +48,7 @@ class CFileList {
 
  private:
   void Insert(size_t index, FileRow&& row);
+  void AppendRows(const std::vector<std::u16string>& paths);
 
   FileListView* m_view;
   std::vector<FileRow> m_rows;

@@ -1,7 +1,10 @@
 #include "ui/file_row.h"
 
+#include <memory>
+
+#include "crypto/container_reader.h"
 #include "crypto/encrypt_file.h"
-#include "job/large_file.h"
+#include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -23,9 +26,41 @@ const std::u16string& FileRow::Text(FileColumn column) const {
 
 namespace {
 
-bool RecognizeContainer(const std::u16string& path, FileRow* row, uint64_t* size) {
+// The container layout read through a handle that recognising already holds.
+class CBorrowedFile : public IContainerSource {
+ public:
+  CBorrowedFile(platform::FileHandle file, uint64_t size) : m_file(file), m_size(size) {}
+  int ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* done) override {
+    return platform::FileReadAt(m_file, offset, buffer, count, done);
+  }
+  int GetSize(uint64_t* size) override {
+    *size = m_size;
+    return 1;
+  }
+
+ private:
+  platform::FileHandle m_file;
+  uint64_t m_size;
+};
+
+void ShowContainer(const CContainerReader& container, FileRow* row) {
+  row->name = platform::FileNamePart(row->path);
+  row->type = u"ZLV";
+  row->storedName = container.Name();
+}
+
+bool RecognizeOpenContainer(platform::FileHandle file, uint64_t size, FileRow* row) {
+  CContainerReader container;
+  if (!container.Open(std::make_unique<CBorrowedFile>(file, size))) return false;
+  ShowContainer(container, row);
+  return true;
+}
+
+// A container that another program holds open for reading still shows as one: it is opened
+// again as containers are, shared for reading.
+bool RecognizeSharedContainer(FileRow* row, uint64_t* size) {
   CEncryptFile container;
-  if (!container.Open(path.c_str())) return false;
+  if (!container.Open(row->path.c_str())) return false;
   row->name = container.GetFileName();
   row->type = u"ZLV";
   row->storedName = container.m_name;
@@ -34,31 +69,37 @@ bool RecognizeContainer(const std::u16string& path, FileRow* row, uint64_t* size
   return true;
 }
 
-bool RecognizePlainFile(const std::u16string& path, uint64_t* size) {
-  CLargeFile file;
-  if (!file.Open(path.c_str(), platform::kOpenExisting)) return false;
-  bool sized = platform::FileGetSize(file.m_hFile, size) != 0;
-  file.Close();
-  return sized;
+void ShowPlainFile(FileRow* row) {
+  row->name = platform::FileNamePart(row->path);
+  row->type = TypeText(row->path);
 }
 
 }  // namespace
 
-// A folder opens neither as a container nor as a file, so it is looked for only when both opens
-// failed: one call to the system less for every usable file of a large folder.
+// One open with read and write access and no sharing tells both whether the file is usable and,
+// through its header and trailer, whether it is a container. A folder opens as neither, so it is
+// looked for only when the open failed.
 bool RecognizeFileRow(const std::u16string& path, FileRow* row) {
   *row = FileRow();
   row->path = path;
   uint64_t size = 0;
   row->usable = 1;
-  if (!RecognizeContainer(path, row, &size)) {
-    row->name = platform::FileNamePart(path);
-    row->type = TypeText(path);
-    if (!RecognizePlainFile(path, &size)) {
-      if (platform::IsFolder(path)) return false;
+  platform::FileHandle file = platform::FileOpen(path.c_str(), platform::kAccessReadWrite, platform::kShareNone,
+                                                 platform::kOpenExisting);
+  if (file) {
+    if (!platform::FileGetSize(file, &size)) {
+      ShowPlainFile(row);
       size = 0;
       row->usable = 0;
+    } else if (!RecognizeOpenContainer(file, size, row)) {
+      ShowPlainFile(row);
     }
+    platform::FileClose(file);
+  } else if (platform::LastErrorCode() != platform::kErrorSharingViolation || !RecognizeSharedContainer(row, &size)) {
+    ShowPlainFile(row);
+    if (platform::IsFolder(path)) return false;
+    size = 0;
+    row->usable = 0;
   }
   row->status = row->usable ? kStatusUsable : kStatusUnusable;
   row->sizeText = FormatSizeText(size);

@@ -8,6 +8,7 @@
 #include "tests/batch/container_fixture.h"
 #include "tests/test_support.h"
 #include "ui/file_row.h"
+#include "ui/file_row_pool.h"
 
 namespace {
 
@@ -64,6 +65,62 @@ TEST(RecognizeFileRow, FileHeldOpenByAnotherHandleIsUnusable) {
   EXPECT_EQ(Recognize(path), (RowSeen{"busy.avi", "不可用", "1 KB", "AVI", "", 0}));
   platform::FileClose(held);
   EXPECT_EQ(Recognize(path).usable, 1);
+}
+
+// Another program reading a container, sharing it for writing too, leaves it usable as a
+// container, as opening it shared for reading shows.
+TEST(RecognizeFileRow, ContainerReadBySharingProgramStaysAContainer) {
+  ScratchFolder scratch;
+  std::u16string path = scratch.File(u"shared.zlv");
+  ASSERT_TRUE(test_support::MakeContainer(path, u"a.avi", std::string(100, 'a'), u"pw"));
+  platform::FileHandle held = platform::FileOpen(path.c_str(), platform::kAccessRead, platform::kShareReadWrite,
+                                                 platform::kOpenExisting);
+  ASSERT_TRUE(held);
+  RowSeen seen = Recognize(path);
+  EXPECT_EQ(seen.type, "ZLV");
+  EXPECT_EQ(seen.storedName, "a.avi");
+  EXPECT_EQ(seen.usable, 1);
+  platform::FileClose(held);
+}
+
+// Rows recognised on several threads are the rows recognised one by one, in the paths' order:
+// containers, plain and missing files, a folder, and one file named twice, which a worker may
+// hold without sharing while another tries it.
+TEST(RecognizeFileRows, SameRowsInOrderOnWorkers) {
+  ScratchFolder scratch;
+  std::vector<std::u16string> paths;
+  for (int i = 0; i < 150; ++i) {
+    std::u16string name = u"f" + platform::Utf8ToUtf16(std::to_string(i));
+    switch (i % 5) {
+      case 0: ASSERT_TRUE(test_support::MakeContainer(scratch.File(name), name + u".avi", "data", u"pw")); break;
+      case 1: ASSERT_TRUE(test_support::WriteBytes(scratch.File(name + u".mkv"), std::string(i * 100, 'p'))); name += u".mkv"; break;
+      case 2: name += u".gone"; break;
+      case 3: paths.push_back(paths.front()); continue;
+      default: paths.push_back(scratch.path()); continue;
+    }
+    paths.push_back(scratch.File(name));
+  }
+  std::vector<RecognizedRow> rows = RecognizeFileRows(paths, 4);
+  ASSERT_EQ(rows.size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    FileRow alone;
+    bool listed = RecognizeFileRow(paths[i], &alone);
+    ASSERT_EQ(rows[i].listed, listed) << Utf16ToUtf8(paths[i]);
+    if (!listed) continue;
+    for (int column = 0; column < kColumnCount; ++column) {
+      EXPECT_EQ(Utf16ToUtf8(rows[i].row.Text(static_cast<FileColumn>(column))),
+                Utf16ToUtf8(alone.Text(static_cast<FileColumn>(column))));
+    }
+    EXPECT_EQ(rows[i].row.usable, alone.usable) << Utf16ToUtf8(paths[i]);
+  }
+}
+
+TEST(RecognitionWorkers, NoneExtraForAFewPathsAndAtMostFour) {
+  struct Case { size_t count; unsigned hardware, workers; };
+  for (const Case& c : {Case{0, 8, 1}, Case{31, 8, 1}, Case{32, 8, 2}, Case{10000, 1, 2}, Case{10000, 2, 2},
+                        Case{10000, 3, 3}, Case{10000, 64, 4}, Case{64, 64, 4}}) {
+    EXPECT_EQ(RecognitionWorkers(c.count, c.hardware), c.workers) << c.count << " paths, " << c.hardware << " threads";
+  }
 }
 
 TEST(RecognizeFileRow, ReadOnlyFileAndReadOnlyContainerAreUnusable) {

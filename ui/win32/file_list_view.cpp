@@ -74,32 +74,35 @@ int CFileListView::IconIndex(const std::u16string& path) {
   return icon;
 }
 
+// Only the item goes in: its texts are asked for (LVN_GETDISPINFOW) when it is drawn, so that
+// adding a large folder costs one message a row, not one a column.
 void CFileListView::InsertRow(size_t index, const FileRow& row) {
   LVITEMW item{};
   item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
   item.iItem = static_cast<int>(index);
-  item.pszText = const_cast<wchar_t*>(Wide(row.name));
+  item.pszText = LPSTR_TEXTCALLBACKW;
   item.iImage = IconIndex(row.path);
   item.lParam = row.usable;
-  int inserted = static_cast<int>(SendMessageW(m_hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-  if (inserted < 0) return;
-  for (int column = kColumnStatus; column < kColumnCount; ++column) {
-    LVITEMW text{};
-    text.iSubItem = column;
-    text.pszText = const_cast<wchar_t*>(Wide(row.Text(static_cast<FileColumn>(column))));
-    SendMessageW(m_hwnd, LVM_SETITEMTEXTW, inserted, reinterpret_cast<LPARAM>(&text));
+  SendMessageW(m_hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void CFileListView::FillDisplayInfo(NMLVDISPINFOW* info) const {
+  LVITEMW& item = info->item;
+  if (!(item.mask & LVIF_TEXT) || !m_rows || item.iItem < 0 || static_cast<size_t>(item.iItem) >= m_rows->Count() ||
+      item.iSubItem < 0 || item.iSubItem >= kColumnCount || !item.pszText || item.cchTextMax <= 0) {
+    return;
   }
+  const std::u16string& text = m_rows->Rows()[static_cast<size_t>(item.iItem)].Text(static_cast<FileColumn>(item.iSubItem));
+  lstrcpynW(item.pszText, Wide(text), item.cchTextMax);
 }
 
 void CFileListView::DeleteRow(size_t index) { SendMessageW(m_hwnd, LVM_DELETEITEM, index, 0); }
 
 void CFileListView::DeleteAllRows() { SendMessageW(m_hwnd, LVM_DELETEALLITEMS, 0, 0); }
 
-void CFileListView::SetStatusText(size_t index, const std::u16string& text) {
-  LVITEMW item{};
-  item.iSubItem = kColumnStatus;
-  item.pszText = const_cast<wchar_t*>(Wide(text));
-  SendMessageW(m_hwnd, LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item));
+// The row holds the new text already; the item only needs drawing again.
+void CFileListView::SetStatusText(size_t index, const std::u16string&) {
+  SendMessageW(m_hwnd, LVM_REDRAWITEMS, index, index);
 }
 
 std::vector<size_t> CFileListView::SelectedRows() const {

@@ -1,8 +1,9 @@
 #pragma once
 // CFileListView shows the rows of a CFileList in the main window's list-view control (report
 // view, the shell's icons) and reports the user's selection. The row data of each item is its
-// usable value.
+// usable value; its texts are the row's, given when the list asks for them.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <map>
 #include <string>
@@ -13,6 +14,10 @@
 class CFileListView : public FileListView {
  public:
   void Attach(HWND list) { m_hwnd = list; }
+  // The rows whose texts the items show; their owner keeps them in the items' order.
+  void ShowTextsOf(const CFileList* rows) { m_rows = rows; }
+  // Answers the list's LVN_GETDISPINFOW.
+  void FillDisplayInfo(NMLVDISPINFOW* info) const;
   HWND Handle() const { return m_hwnd; }
 
   void InsertColumns(int listWidth);
@@ -45,5 +50,6 @@ class CFileListView : public FileListView {
   int IconIndex(const std::u16string& path);
 
   HWND m_hwnd = nullptr;
+  const CFileList* m_rows = nullptr;
   std::map<std::u16string, int> m_iconByType;  // the lookup goes by extension alone
 };

@@ -61,6 +61,7 @@ BOOL CZelvorDlg::OnInitDialog() {
 // and three indicator panes that stay blank).
 bool CZelvorDlg::CreateBars() {
   list.Attach(Item(IDC_FILE_LIST));
+  list.ShowTextsOf(&fileList);
   if (!toolBar.Create(Handle(), kToolBarId) || !toolBar.LoadToolBar(IDR_TOOLBAR) ||
       !toolBar.LoadButtonImages(kButtonSize, IDB_TOOLBAR, IDB_TOOLBAR, IDB_TOOLBAR_DISABLED)) {
     return false;
@@ -154,6 +155,11 @@ bool CZelvorDlg::OnCommand(int id, int code, HWND control) {
 }
 
 bool CZelvorDlg::OnNotify(int id, NMHDR* header, LRESULT* result) {
+  if (id == IDC_FILE_LIST && header->code == LVN_GETDISPINFOW) {
+    list.FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(header));
+    *result = 0;
+    return true;
+  }
   if (id == IDC_FILE_LIST && header->code == NM_RCLICK) {
     OnListRightClick();
     *result = 0;
