@@ -2,6 +2,7 @@
 // read through its container reader on whichever of FUSE's threads asks.
 #define FUSE_USE_VERSION 312
 #include <fuse.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,8 +177,12 @@ struct fuse* NewFileSystem(MountState* state, const fuse_operations& operations)
   return fileSystem;
 }
 
-// One FUSE thread for each core at most: more only take turns deciphering.
+// One FUSE thread for each core at most: more only take turns deciphering. Each request's reply
+// buffer comes from the allocator, which is told to keep freed buffers of up to a request's size
+// for the next request rather than give them back to the system and fault them in again.
 int Loop(struct fuse* fileSystem) {
+  mallopt(M_MMAP_THRESHOLD, 2 * kMaxRead);
+  mallopt(M_TRIM_THRESHOLD, 8 * kMaxRead);
   fuse_loop_config* config = fuse_loop_cfg_create();
   if (!config) return -1;
   fuse_loop_cfg_set_max_threads(config, std::max(2u, std::thread::hardware_concurrency()));
