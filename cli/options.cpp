@@ -19,7 +19,8 @@ const OptionSpec kOptionSpecs[] = {
     {u"quiet", u'q', Takes::kNothing},      {u"help", u'h', Takes::kNothing},
     {u"version", 0, Takes::kNothing},       {u"offset", 0, Takes::kValue},
     {u"length", 0, Takes::kValue},          {u"background", 0, Takes::kNothing},
-    {u"json", 0, Takes::kNothing},
+    {u"json", 0, Takes::kNothing},          {u"port", 0, Takes::kValue},
+    {u"listen", 0, Takes::kValue},          {u"player", 0, Takes::kValue},
 };
 
 const OptionSpec* FindLong(const std::u16string& name) {
@@ -66,6 +67,14 @@ bool ParseByteCount(const std::u16string& text, uint64_t* value) {
   return true;
 }
 
+// A port is a number from 1 to 65535, written in decimal digits only.
+bool ParsePort(const std::u16string& text, uint16_t* port) {
+  uint32_t value = 0;
+  if (!ParseCodePage(text, &value)) return false;
+  *port = static_cast<uint16_t>(value);
+  return true;
+}
+
 bool Apply(const OptionSpec& option, const std::u16string& value, ZlvOptions* options, std::u16string* error) {
   std::u16string name = option.longName;
   if (option.takes == Takes::kValue && value.empty()) return Fail(error, Message::kMissingArgument, u"--" + name);
@@ -78,6 +87,10 @@ bool Apply(const OptionSpec& option, const std::u16string& value, ZlvOptions* op
     return Fail(error, Message::kBadByteCount, value);
   else if (name == u"length" && !ParseByteCount(value, &options->length))
     return Fail(error, Message::kBadByteCount, value);
+  else if (name == u"port" && !ParsePort(value, &options->port))
+    return Fail(error, Message::kBadPort, value);
+  else if (name == u"listen") options->listen = value;
+  else if (name == u"player") options->player = value;
   else if (name == u"background") options->background = true;
   else if (name == u"overwrite") options->overwrite = true;
   else if (name == u"keep-both") options->keepBoth = true;
@@ -125,7 +138,7 @@ bool ParseCommand(const std::u16string& word, ZlvCommand* command) {
   static const struct { const char16_t* word; ZlvCommand command; } kCommands[] = {
       {u"encrypt", ZlvCommand::kEncrypt}, {u"decrypt", ZlvCommand::kDecrypt}, {u"passwd", ZlvCommand::kPasswd},
       {u"info", ZlvCommand::kInfo},       {u"check", ZlvCommand::kCheck},     {u"cat", ZlvCommand::kCat},
-      {u"mount", ZlvCommand::kMount},
+      {u"mount", ZlvCommand::kMount},     {u"serve", ZlvCommand::kServe},     {u"play", ZlvCommand::kPlay},
   };
   for (const auto& entry : kCommands) {
     if (word == entry.word) {
@@ -145,6 +158,11 @@ bool CheckCombination(const ZlvOptions& options, std::u16string* error) {
   if (!cat && options.offset != 0) return Fail(error, Message::kOptionNotForCommand, u"--offset");
   if (!cat && options.length != UINT64_MAX) return Fail(error, Message::kOptionNotForCommand, u"--length");
   if (!mount && options.background) return Fail(error, Message::kOptionNotForCommand, u"--background");
+  bool serve = options.command == ZlvCommand::kServe, play = options.command == ZlvCommand::kPlay;
+  if (!serve && !play && options.port != 0) return Fail(error, Message::kOptionNotForCommand, u"--port");
+  if (!serve && !options.listen.empty()) return Fail(error, Message::kOptionNotForCommand, u"--listen");
+  if (!play && !options.player.empty()) return Fail(error, Message::kOptionNotForCommand, u"--player");
+  if (play && options.files.size() != 1) return Fail(error, Message::kPlayOneContainer);
   if (cat && options.files.size() != 1) return Fail(error, Message::kCatOneContainer);
   if (mount && options.files.empty()) return Fail(error, Message::kMountNeedsContainers);
   if (!batch && options.overwrite) return Fail(error, Message::kOptionNotForCommand, u"--overwrite");

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class ZlvCommand { kNone, kEncrypt, kDecrypt, kPasswd, kInfo, kCheck, kCat, kMount };
+enum class ZlvCommand { kNone, kEncrypt, kDecrypt, kPasswd, kInfo, kCheck, kCat, kMount, kServe, kPlay };
 
 struct ZlvOptions {
   ZlvCommand command = ZlvCommand::kNone;
@@ -21,6 +21,9 @@ struct ZlvOptions {
   uint64_t length = UINT64_MAX;    // cat: bytes at most; UINT64_MAX: to the end
   bool background = false;         // mount: detach once mounted
   std::u16string mountPoint;       // mount: -o, else the last word
+  uint16_t port = 0;               // serve, play: 0 for a free one
+  std::u16string listen;           // serve: ADDR[:PORT]; empty: 127.0.0.1
+  std::u16string player;           // play: the player's command; empty: ZLV_PLAYER, else found
   bool json = false;               // info only
   bool help = false;
   bool version = false;

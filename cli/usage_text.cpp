@@ -14,6 +14,10 @@ Usage:
     zlv mount   [options] CONTAINER... MOUNTPOINT
                                          a read-only folder showing each container as its plain
                                          file, deciphered as it is read (Linux, FUSE 3)
+    zlv serve   [options] CONTAINER...|FOLDER...
+                                         serve containers over HTTP with seeking, for any
+                                         player or browser; on this machine only by default
+    zlv play    [options] CONTAINER      serve one container and start a player on it
 
 Options:
     -o, --output FOLDER        one folder for all outputs; without it each goes beside its input
@@ -27,6 +31,11 @@ Options:
     --json                     info: one JSON object per line and container, for scripts
     --offset N, --length N     cat: start at plain byte N / give at most N bytes
     --background               mount: detach once mounted; unmount with fusermount3 -u MOUNTPOINT
+    --port N                   serve, play: listen on port N (default: a free one)
+    --listen ADDR[:PORT]       serve: listen on another address, e.g. 0.0.0.0:8080 for the home
+                               network; anyone who reaches it and has a link can watch
+    --player CMD               play: the player to start; default: ZLV_PLAYER, else mpv or vlc,
+                               else what the desktop opens the link with
     -q, --quiet                no progress and no results; only messages
     -h, --help                 show this help
     --version                  show the version and the cipher path in use
@@ -57,7 +66,9 @@ Examples:
     zlv info --json vault/*.zlv
     zlv check --codepage 936 --password-file pw.txt vault/movie.avi.zlv
     zlv cat --password-file pw.txt vault/movie.avi.zlv | mpv -
-    zlv mount --password-file pw.txt vault/*.zlv ~/watch      # Ctrl+C unmounts)";
+    zlv mount --password-file pw.txt vault/*.zlv ~/watch      # Ctrl+C unmounts
+    zlv serve --password-file pw.txt vault                    # prints the links; Ctrl+C stops
+    zlv play vault/movie.avi.zlv                              # asks the password, starts mpv)";
 
 constexpr char16_t kChinese[] = uR"(zlv - 用密码保护媒体文件
 
@@ -71,6 +82,10 @@ constexpr char16_t kChinese[] = uR"(zlv - 用密码保护媒体文件
     zlv mount   [选项] 加密文件... 挂载点
                                        只读挂载：每个加密文件显示为它的原文件，读时解密
                                        （Linux，FUSE 3）
+    zlv serve   [选项] 加密文件...|文件夹...
+                                       通过 HTTP 提供加密文件（可以拖动进度），任何播放器或
+                                       浏览器都能播放；默认只在本机
+    zlv play    [选项] 加密文件        提供一个加密文件，并在它上面启动播放器
 
 选项：
     -o, --output 文件夹          所有输出放进这个文件夹；默认放在各自的输入文件旁边
@@ -83,6 +98,11 @@ constexpr char16_t kChinese[] = uR"(zlv - 用密码保护媒体文件
     --json                       info：每个加密文件输出一行 JSON 对象，供脚本使用
     --offset N, --length N       cat：从原文件的第 N 个字节开始 / 最多 N 个字节
     --background                 mount：挂载好后转入后台；用 fusermount3 -u 挂载点 卸载
+    --port N                     serve、play：监听端口 N（默认：任一空闲端口）
+    --listen 地址[:端口]         serve：监听别的地址，例如家庭网络用 0.0.0.0:8080；
+                                 任何能访问它并拿到链接的人都能观看
+    --player 命令                play：要启动的播放器；默认为 ZLV_PLAYER，否则 mpv 或 vlc，
+                                 否则桌面打开链接所用的程序
     -q, --quiet                  不显示进度和结果，只显示消息
     -h, --help                   显示本帮助
     --version                    显示版本和所用的加密引擎
@@ -111,7 +131,9 @@ Windows 上按用户的显示语言。
     zlv info --json 保险箱/*.zlv
     zlv check --codepage 936 --password-file 密码.txt 保险箱/电影.avi.zlv
     zlv cat --password-file 密码.txt 保险箱/电影.avi.zlv | mpv -
-    zlv mount --password-file 密码.txt 保险箱/*.zlv ~/观看      # Ctrl+C 卸载)";
+    zlv mount --password-file 密码.txt 保险箱/*.zlv ~/观看      # Ctrl+C 卸载
+    zlv serve --password-file 密码.txt 保险箱                   # 显示链接；Ctrl+C 停止
+    zlv play 保险箱/电影.avi.zlv                                # 询问密码，启动 mpv)";
 
 }  // namespace
 

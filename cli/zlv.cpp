@@ -12,6 +12,7 @@
 #include "cli/mount_service.h"
 #include "cli/options.h"
 #include "cli/passwords.h"
+#include "cli/serve_command.h"
 #include "cli/messages.h"
 #include "cli/usage_text.h"
 #include "crypto/rijndael_bulk.h"
@@ -155,6 +156,22 @@ void ShowUsage(CConsole& console) {
   console.Output(text.substr(start));
 }
 
+int RunServeCommand(const ZlvOptions& options, const std::vector<std::u16string>& paths, CConsole& console) {
+  ServeRequest request;
+  request.containers = ContainersToServe(paths, console);
+  request.listen = options.listen;
+  request.port = options.port;
+  request.quiet = options.quiet;
+  request.play = options.command == ZlvCommand::kPlay;
+  request.player = options.player;
+  std::u16string password;
+  Obtained obtained =
+      ObtainPassword(console, options.passwordFile, request.containers, true, &password);
+  int status = obtained == Obtained::kOk ? RunServe(request, &password, console) : ExitStatus(obtained, console);
+  WipePassword(&password);
+  return status;
+}
+
 }  // namespace
 
 int RunZlv(const std::vector<std::u16string>& args, CConsole& terminal) {
@@ -182,6 +199,8 @@ int RunZlv(const std::vector<std::u16string>& args, CConsole& terminal) {
     case ZlvCommand::kPasswd: return RunPasswdCommand(options, files, console);
     case ZlvCommand::kCat: return RunCatCommand(options, files, console);
     case ZlvCommand::kMount: return RunMountCommand(options, files, console);
+    case ZlvCommand::kServe:
+    case ZlvCommand::kPlay: return RunServeCommand(options, files, console);
     case ZlvCommand::kNone: break;
   }
   return 2;

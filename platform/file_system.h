@@ -20,6 +20,8 @@ int RemoveFolder(const std::u16string& path);  // an empty folder
 // The names (not paths) of the entries of a folder, without "." and "..".
 int ListFolder(const std::u16string& folder, std::vector<std::u16string>* names);
 int GetFileSizeAt(const std::u16string& path, uint64_t* size);
+// The file's last modification time in whole seconds since 1970-01-01 UTC.
+int GetFileModifiedTime(const std::u16string& path, int64_t* seconds);
 // Sets or clears the read-only attribute (on POSIX: every write permission bit).
 int SetReadOnly(const std::u16string& path, bool readOnly);
 // An absolute path with "." and ".." resolved lexically, as the system resolves them.

@@ -102,6 +102,13 @@ int GetFileSizeAt(const std::u16string& path, uint64_t* size) {
   return 1;
 }
 
+int GetFileModifiedTime(const std::u16string& path, int64_t* seconds) {
+  struct stat info;
+  if (stat(Native(path).c_str(), &info) != 0) return FailFromErrno();
+  *seconds = static_cast<int64_t>(info.st_mtime);
+  return 1;
+}
+
 int SetReadOnly(const std::u16string& path, bool readOnly) {
   struct stat info;
   std::string name = Native(path);

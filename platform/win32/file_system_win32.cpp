@@ -48,6 +48,15 @@ int GetFileSizeAt(const std::u16string& path, uint64_t* size) {
   return 1;
 }
 
+int GetFileModifiedTime(const std::u16string& path, int64_t* seconds) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Wide(path), GetFileExInfoStandard, &data)) return 0;
+  // 100-nanosecond intervals since 1601-01-01; 11644473600 seconds lie between the two epochs.
+  uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  *seconds = static_cast<int64_t>(ticks / 10000000) - INT64_C(11644473600);
+  return 1;
+}
+
 int SetReadOnly(const std::u16string& path, bool readOnly) {
   DWORD attributes = GetFileAttributesW(Wide(path));
   if (attributes == INVALID_FILE_ATTRIBUTES) return 0;

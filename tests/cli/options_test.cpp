@@ -60,6 +60,19 @@ TEST(OptionsTest, AcceptedCommandLines) {
   }
 }
 
+TEST(OptionsTest, ServeAndPlayOptions) {
+  ZlvOptions serve, play;
+  std::u16string error;
+  ASSERT_TRUE(ParseOptions({u"serve", u"--listen", u"0.0.0.0:8080", u"-q", u"a.zlv", u"dir"}, &serve, &error));
+  EXPECT_EQ(serve.command, ZlvCommand::kServe);
+  EXPECT_EQ(serve.listen, u"0.0.0.0:8080");
+  EXPECT_EQ(serve.files, (Args{u"a.zlv", u"dir"}));
+  ASSERT_TRUE(ParseOptions({u"play", u"--port=8081", u"--player", u"mpv --fs", u"a.zlv"}, &play, &error));
+  EXPECT_EQ(play.command, ZlvCommand::kPlay);
+  EXPECT_EQ(play.port, 8081);
+  EXPECT_EQ(play.player, u"mpv --fs");
+}
+
 TEST(OptionsTest, HelpAndVersionNeedNoCommand) {
   for (const Args& args : {Args{u"--help"}, Args{u"-h"}, Args{u"encrypt", u"-h"}, Args{u"--version"}}) {
     ZlvOptions options;
@@ -98,6 +111,13 @@ TEST(OptionsTest, RefusedCommandLinesSayWhy) {
       {{u"check", u"--codepage", u"+936", u"a"}, u"not a code page: +936"},
       {{u"check", u"--codepage", u"93 6", u"a"}, u"not a code page: 93 6"},
       {{u"check", u"--codepage", u"99999999999999999999", u"a"}, u"not a code page: 99999999999999999999"},
+      {{u"serve", u"--port", u"0", u"a"}, u"not a port number: 0"},
+      {{u"serve", u"--port", u"65536", u"a"}, u"not a port number: 65536"},
+      {{u"cat", u"--port", u"80", u"a"}, u"this command does not take --port"},
+      {{u"play", u"--listen", u"0.0.0.0", u"a"}, u"this command does not take --listen"},
+      {{u"serve", u"--player", u"mpv", u"a"}, u"this command does not take --player"},
+      {{u"play", u"a", u"b"}, u"play takes one container"},
+      {{u"serve"}, u"no files given"},
   };
   for (const auto& c : cases) {
     ZlvOptions options;

@@ -1,0 +1,245 @@
+#include "serve/http_server.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+
+constexpr uint32_t kChunkTarget = 128 * 1024;
+
+struct Shared {
+  ServedSite site;
+  IServedBytes* bytes = nullptr;
+  ServerLimits limits;
+  std::atomic<int> connections{0};
+};
+
+std::string Text(beast::string_view view) { return std::string(view.data(), view.size()); }
+
+RequestParse ParseResult(const beast::error_code& ec) {
+  if (!ec) return RequestParse::kOk;
+  if (ec == http::error::header_limit || ec == http::error::buffer_overflow) return RequestParse::kTooLarge;
+  return RequestParse::kMalformed;
+}
+
+// One connection: read a request head, answer it, and again while the client keeps it alive.
+// Every handler runs on the connection's strand; the session lives as long as one is pending.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket&& socket, Shared& shared)
+      : m_stream(std::move(socket)), m_buffer(shared.limits.headerBytes), m_shared(shared) {
+    ++m_shared.connections;
+  }
+  ~Session() { --m_shared.connections; }
+
+  void Start() {
+    net::dispatch(m_stream.get_executor(), beast::bind_front_handler(&Session::ReadRequest, shared_from_this()));
+  }
+
+ private:
+  void ReadRequest() {
+    m_parser.emplace();
+    m_parser->header_limit(m_shared.limits.headerBytes);
+    m_stream.expires_after(std::chrono::seconds(m_shared.limits.idleSeconds));
+    http::async_read_header(m_stream, m_buffer, *m_parser,
+                            beast::bind_front_handler(&Session::OnRead, shared_from_this()));
+  }
+
+  void OnRead(beast::error_code ec, std::size_t) {
+    bool protocolError = ec && ec.category() == http::make_error_code(http::error::bad_method).category() &&
+                         ec != http::error::end_of_stream;
+    if (ec && !protocolError) return;  // closed, reset or timed out: the session ends here
+    RequestHead head;
+    head.parse = ParseResult(ec);
+    if (head.parse == RequestParse::kOk) ReadHead(m_parser->get(), &head);
+    m_answer = Decide(m_shared.site, head);
+    m_keepAlive = head.parse == RequestParse::kOk && m_parser->get().keep_alive() && !m_answer.close &&
+                  (m_parser->content_length().value_or(0) == 0 && !m_parser->chunked());
+    Respond(head.version);
+  }
+
+  static void ReadHead(const http::request<http::empty_body>& request, RequestHead* head) {
+    head->method = Text(request.method_string());
+    head->target = Text(request.target());
+    head->version = request.version() == 10 ? 10 : 11;
+    auto host = request.find(http::field::host), range = request.find(http::field::range),
+         ifRange = request.find(http::field::if_range);
+    if ((head->hasHost = host != request.end())) head->host = Text(host->value());
+    if ((head->hasRange = range != request.end())) head->range = Text(range->value());
+    if ((head->hasIfRange = ifRange != request.end())) head->ifRange = Text(ifRange->value());
+  }
+
+  void Respond(int version) {
+    m_response.emplace();
+    m_response->version(version);
+    m_response->result(m_answer.status);
+    for (const auto& header : m_answer.headers) m_response->set(header.first, header.second);
+    m_response->keep_alive(m_keepAlive);
+    m_serializer.emplace(*m_response);
+    m_stream.expires_after(std::chrono::seconds(m_shared.limits.stallSeconds));
+    http::async_write_header(m_stream, *m_serializer,
+                             beast::bind_front_handler(&Session::OnHeaderWritten, shared_from_this()));
+  }
+
+  void OnHeaderWritten(beast::error_code ec, std::size_t) {
+    if (ec) return;
+    if (m_answer.body == BodyKind::kPage) {
+      net::async_write(m_stream, net::buffer(m_answer.page),
+                       beast::bind_front_handler(&Session::OnBodyWritten, shared_from_this()));
+      return;
+    }
+    if (m_answer.body == BodyKind::kNone) return Finish();
+    m_position = m_answer.first;
+    m_end = m_answer.first + m_answer.length;
+    WriteChunk();
+  }
+
+  void OnBodyWritten(beast::error_code ec, std::size_t) {
+    if (!ec) Finish();
+  }
+
+  // The next chunk ends on a multiple of the chunk size, itself whole blocks, so that only the
+  // first chunk of a range that starts mid-block deciphers a block twice.
+  void WriteChunk() {
+    if (m_position == m_end) return Finish();
+    uint32_t block = std::max<uint32_t>(1, m_shared.bytes->BlockSize(m_answer.file));
+    uint64_t chunk = std::max<uint64_t>(block, kChunkTarget / block * block);
+    uint64_t boundary = (m_position / chunk + 1) * chunk;
+    uint32_t count = static_cast<uint32_t>(std::min(m_end, boundary) - m_position);
+    if (m_chunk.size() < chunk) m_chunk.assign(chunk, 0);
+    if (!m_shared.bytes->Read(m_answer.file, m_position, m_chunk.data(), count)) return;  // ends the connection
+    m_stream.expires_after(std::chrono::seconds(m_shared.limits.stallSeconds));
+    net::async_write(m_stream, net::buffer(m_chunk.data(), count),
+                     beast::bind_front_handler(&Session::OnChunkWritten, shared_from_this()));
+  }
+
+  void OnChunkWritten(beast::error_code ec, std::size_t written) {
+    if (ec) return;
+    m_position += written;
+    WriteChunk();
+  }
+
+  void Finish() {
+    if (m_keepAlive) return ReadRequest();
+    beast::error_code ignored;
+    m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  }
+
+  beast::tcp_stream m_stream;
+  beast::flat_buffer m_buffer;
+  Shared& m_shared;
+  std::optional<http::request_parser<http::empty_body>> m_parser;
+  std::optional<http::response<http::empty_body>> m_response;
+  std::optional<http::response_serializer<http::empty_body>> m_serializer;
+  Answer m_answer;
+  bool m_keepAlive = false;
+  uint64_t m_position = 0, m_end = 0;
+  std::vector<uint8_t> m_chunk;
+};
+
+}  // namespace
+
+struct CHttpServer::State {
+  Shared shared;
+  net::io_context context;  // after shared: sessions it still holds are freed before shared goes
+  tcp::acceptor acceptor{context};
+  net::steady_timer retry{context};
+  std::vector<std::thread> threads;
+
+  void Accept() {
+    acceptor.async_accept(net::make_strand(context), [this](beast::error_code ec, tcp::socket socket) {
+      if (ec == net::error::operation_aborted) return;
+      if (ec) return RetryLater();  // out of descriptors, say: try again shortly rather than spin
+      if (shared.connections.load() >= shared.limits.connections) {
+        beast::error_code ignored;
+        socket.close(ignored);
+      } else {
+        std::make_shared<Session>(std::move(socket), shared)->Start();
+      }
+      Accept();
+    });
+  }
+
+  void RetryLater() {
+    retry.expires_after(std::chrono::milliseconds(100));
+    retry.async_wait([this](beast::error_code ec) {
+      if (!ec) Accept();
+    });
+  }
+
+  int Listen(const std::string& address, uint16_t port, std::string* error) {
+    beast::error_code ec;
+    tcp::endpoint endpoint(net::ip::make_address(address, ec), port);
+    if (!ec) acceptor.open(endpoint.protocol(), ec);
+#ifndef _WIN32
+    // On Windows this option would let another program take the same port.
+    if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+#endif
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) *error = ec.message();
+    return ec ? 0 : 1;
+  }
+};
+
+CHttpServer::CHttpServer() = default;
+CHttpServer::~CHttpServer() { Stop(); }
+
+int CHttpServer::Start(const ServedSite& site, const std::string& address, uint16_t port, IServedBytes& bytes,
+                       const ServerLimits& limits, std::string* error) {
+  Stop();
+  m_state = std::make_unique<State>();
+  State& state = *m_state;
+  state.shared.site = site;
+  state.shared.bytes = &bytes;
+  state.shared.limits = limits;
+  if (!state.Listen(address, port, error)) {
+    m_state.reset();
+    return 0;
+  }
+  tcp::endpoint bound = state.acceptor.local_endpoint();
+  net::ip::address ip = bound.address();
+  state.shared.site.port = bound.port();
+  state.shared.site.hostNames.push_back(ip.is_v6() ? "[" + ip.to_string() + "]" : ip.to_string());
+  state.shared.site.anyAddressHost = ip.is_unspecified();
+  state.Accept();
+  unsigned count = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
+  for (unsigned i = 0; i < count; ++i)
+    state.threads.emplace_back([&state] {
+      for (;;) {
+        try {
+          state.context.run();
+          return;
+        } catch (const std::exception&) {
+          // A handler failed (out of memory): its connection is gone; the others go on.
+        }
+      }
+    });
+  return 1;
+}
+
+uint16_t CHttpServer::Port() const { return m_state ? m_state->shared.site.port : 0; }
+
+void CHttpServer::Stop() {
+  if (!m_state) return;
+  m_state->context.stop();
+  for (auto& thread : m_state->threads) thread.join();
+  m_state.reset();
+}

@@ -1,0 +1,183 @@
+// zlv serve's session loop against hostile clients on 127.0.0.1: a bounded flood of idle, slow and
+// half-closed connections, and one connection with thousands of pipelined requests. The server
+// must stay alive, keep its memory flat and close every connection within its time-outs.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "serve/http_server.h"
+
+namespace {
+
+constexpr char kToken[] = "0123456789abcdef0123456789abcdef";
+constexpr uint64_t kBigSize = uint64_t(1) << 40;  // far more than loopback carries in the test's time
+
+// A file of kBigSize bytes that exists only as a formula, so the test holds none of it.
+class CPatternBytes : public IServedBytes {
+ public:
+  int Read(size_t, uint64_t offset, void* buffer, uint32_t count) override {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>((offset + i) * 7 >> 3);
+    return 1;
+  }
+  uint32_t BlockSize(size_t) const override { return 16; }
+};
+
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+int Connect(uint16_t port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void SendAll(int fd, const std::string& text) {
+  for (size_t sent = 0; sent < text.size();) {
+    ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    sent += static_cast<size_t>(n);
+  }
+}
+
+std::string Request(uint16_t port, const std::string& name, const std::string& extra = "") {
+  return "GET /" + std::string(kToken) + "/" + name + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+         "\r\n" + extra + "\r\n";
+}
+
+// Reads and drops what the server sends until it closes (end of stream or reset), or the
+// deadline passes. True when it closed.
+bool ClosedBy(int fd, std::chrono::steady_clock::time_point deadline, std::string* kept = nullptr) {
+  char buffer[65536];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd entry = {fd, POLLIN, 0};
+    if (poll(&entry, 1, 200) <= 0) continue;
+    ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+    if (n <= 0) return true;
+    if (kept) kept->append(buffer, static_cast<size_t>(n));
+  }
+  return false;
+}
+
+class HostileClients : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ServedSite site;
+    site.token = kToken;
+    site.files = {{"big", kBigSize, "video/mp4", "\"1\"", "Thu, 01 Jan 1970 00:00:00 GMT"}};
+    ServerLimits limits;
+    limits.idleSeconds = 2;
+    limits.stallSeconds = 2;
+    std::string error;
+    ASSERT_TRUE(m_server.Start(site, "127.0.0.1", 0, m_bytes, limits, &error)) << error;
+    m_port = m_server.Port();
+  }
+
+  // One ranged request on a fresh connection gets the right bytes.
+  void ExpectServing() {
+    int fd = Connect(m_port);
+    ASSERT_GE(fd, 0) << "the server no longer accepts";
+    SendAll(fd, Request(m_port, "big", "Range: bytes=1000-1015\r\nConnection: close\r\n"));
+    std::string answer;
+    EXPECT_TRUE(ClosedBy(fd, std::chrono::steady_clock::now() + std::chrono::seconds(30), &answer))
+        << "no end of a closing answer within 30 s";
+    close(fd);
+    std::string expected(16, '\0');
+    m_bytes.Read(0, 1000, &expected[0], 16);
+    ASSERT_EQ(answer.rfind("HTTP/1.1 206", 0), 0u) << answer.substr(0, 200);
+    EXPECT_EQ(answer.substr(answer.size() - 16), expected);
+  }
+
+  CPatternBytes m_bytes;
+  CHttpServer m_server;
+  uint16_t m_port = 0;
+};
+
+TEST_F(HostileClients, FloodOfIdleSlowAndHalfClosedConnectionsEndsClosed) {
+  long before = ResidentKiB();
+  std::vector<int> clients;
+  for (int i = 0; i < 300; ++i) {
+    int fd = Connect(m_port);
+    ASSERT_GE(fd, 0) << "connection " << i << " was not even accepted by the system";
+    clients.push_back(fd);
+    std::string request = Request(m_port, "big");
+    if (i % 3 == 1) SendAll(fd, request.substr(0, 20));  // a slow sender that never finishes
+    if (i % 3 == 2) {                                   // asks for 1 TiB, then neither reads nor sends
+      SendAll(fd, request);
+      shutdown(fd, SHUT_WR);
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  long during = ResidentKiB();
+  // Reading would let a stalled answer go on: read only once every time-out has long passed.
+  // A connection the server closed then yields what its buffers held, and its end.
+  std::this_thread::sleep_for(std::chrono::seconds(8));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  int open = 0;
+  for (int fd : clients) {
+    if (!ClosedBy(fd, deadline)) ++open;
+    close(fd);
+  }
+  EXPECT_EQ(open, 0) << "connections the server had not closed after 90 s";
+  EXPECT_LT(during - before, 64 * 1024) << "resident KiB before " << before << ", during the flood " << during;
+  ExpectServing();
+}
+
+TEST_F(HostileClients, ThousandsOfPipelinedRequestsOnOneConnection) {
+  int fd = Connect(m_port);
+  ASSERT_GE(fd, 0);
+  std::string request = Request(m_port, "big", "Range: bytes=5-9\r\n");
+  constexpr int kRequests = 3000;
+  long before = ResidentKiB();
+  std::thread sender([&] {
+    for (int i = 0; i + 1 < kRequests; ++i) SendAll(fd, request);
+    SendAll(fd, Request(m_port, "big", "Range: bytes=5-9\r\nConnection: close\r\n"));
+  });
+  std::string answers;
+  bool closed = ClosedBy(fd, std::chrono::steady_clock::now() + std::chrono::seconds(120), &answers);
+  sender.join();
+  close(fd);
+  EXPECT_TRUE(closed) << "the connection was not closed after its last request";
+  size_t count = 0;
+  for (size_t at = answers.find("HTTP/1.1 206"); at != std::string::npos; at = answers.find("HTTP/1.1 206", at + 1))
+    ++count;
+  EXPECT_EQ(count, static_cast<size_t>(kRequests));
+  EXPECT_LT(ResidentKiB() - before, 16 * 1024);
+  ExpectServing();
+}
+
+TEST_F(HostileClients, NothingIsServedOnceStopped) {
+  int idle = Connect(m_port);
+  ASSERT_GE(idle, 0);
+  m_server.Stop();
+  EXPECT_TRUE(ClosedBy(idle, std::chrono::steady_clock::now() + std::chrono::seconds(10)))
+      << "a connection outlived Stop";
+  close(idle);
+  int late = Connect(m_port);
+  EXPECT_LT(late, 0) << "something still accepts on the port after Stop";
+  if (late >= 0) close(late);
+}
+
+}  // namespace
