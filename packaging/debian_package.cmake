@@ -1,8 +1,12 @@
 # The Debian package "zlv": the program, its manual page, bash completion, README, licence and
-# a changelog, with the library dependencies computed by dpkg-shlibdeps.
+# a changelog, with the library dependencies computed by dpkg-shlibdeps; and for the desktop the
+# .zlv type (shared MIME info, by name and by magic bytes) with a "Play with zlv" entry, which
+# the system's triggers register.
 set(doc share/doc/zlv)
 install(TARGETS ${shipped} RUNTIME DESTINATION bin)
 install(FILES zlv.bash-completion DESTINATION share/bash-completion/completions RENAME zlv)
+install(FILES zlv-mime.xml DESTINATION share/mime/packages RENAME zlv.xml)
+install(FILES zlv.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${doc})
 # Debian keeps a package's licence in its copyright file.
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${doc} RENAME copyright)

@@ -37,7 +37,8 @@ fi
 echo "--- contents"
 dpkg-deb --contents "$deb" | awk '{print $1, $6}' | tee "$scratch/contents"
 expected=(./usr/bin/zlv ./usr/share/bash-completion/completions/zlv ./usr/share/doc/zlv/README.md
-          ./usr/share/doc/zlv/copyright ./usr/share/doc/zlv/changelog.gz)
+          ./usr/share/doc/zlv/copyright ./usr/share/doc/zlv/changelog.gz
+          ./usr/share/mime/packages/zlv.xml ./usr/share/applications/zlv.desktop)
 [ -f "$SOURCE/cli/zlv.1" ] && expected+=(./usr/share/man/man1/zlv.1.gz)
 for path in "${expected[@]}"; do
   check "package holds $path" grep -qx -- "-[rwx-]* $path" <(grep -v '^d' "$scratch/contents")
@@ -66,6 +67,17 @@ if [ -f "$page" ]; then
   check "the page names zlv(1)" grep -q "ZLV(1)" "$scratch/man.txt"
 else
   echo "--- no manual page in the source yet (cli/zlv.1): not packaged"
+fi
+
+echo "--- desktop entry and type"
+desktop=$root/usr/share/applications/zlv.desktop
+check "the entry plays in a terminal" grep -qx 'Exec=zlv play %f' "$desktop"
+check "the entry asks in a terminal" grep -qx 'Terminal=true' "$desktop"
+check "the entry opens the container type" grep -qx 'MimeType=application/x-zelvor-container;' "$desktop"
+check "the type has its glob" grep -q '<glob pattern="\*.zlv"/>' "$root/usr/share/mime/packages/zlv.xml"
+check "the type has its magic" grep -q 'value="zlv\\000"' "$root/usr/share/mime/packages/zlv.xml"
+if command -v desktop-file-validate >/dev/null; then
+  check "desktop-file-validate" desktop-file-validate "$desktop"
 fi
 
 echo "--- bash completion"
