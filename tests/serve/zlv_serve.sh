@@ -153,6 +153,53 @@ media() {
   stop_server "$url"
 }
 
+# A real browser: headless Chromium shows the index page, then loads the WebM video, seeks to 5 s
+# and plays from there without an error. (Headless Chromium's virtual clock does not run media
+# time, so the page cannot wait for currentTime to move on past the seek point.)
+browser() {
+  need ffmpeg
+  local chromium
+  chromium=$(command -v chromium || command -v chromium-browser || true)
+  [ -n "$chromium" ] || skip "chromium is not installed (Debian package chromium)"
+  ffmpeg -v error -f lavfi -i testsrc=duration=8:size=160x120:rate=25 -c:v libvpx-vp9 -deadline realtime \
+    -cpu-used 8 -b:v 200k clip.webm || skip "this ffmpeg cannot write VP9 WebM"
+  printf 'secret\n' >pw
+  "$ZLV" encrypt -q --password-file pw clip.webm
+  start_server clip.webm.zlv
+  local url index
+  url=$(head -n 1 <<<"$urls")
+  index=$(tail -n 1 <<<"$urls")
+  browse() {
+    timeout 120 "$chromium" --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir="$scratch/profile" \
+      --autoplay-policy=no-user-gesture-required --virtual-time-budget=30000 --dump-dom "$1" 2>>browser.err
+  }
+  browse "$index" >index.dom || fail "chromium could not open the index page"
+  grep -q '<video[^>]*clip.webm' index.dom || fail "the index page in the browser lacks the video"
+  cat >player.html <<EOF
+<!DOCTYPE html><html><body><video id="v" muted src="$url"></video><pre id="out">pending</pre>
+<script>
+const v = document.getElementById('v'), out = document.getElementById('out');
+let seeked = false;
+v.addEventListener('error', () => { out.textContent = 'error ' + (v.error && v.error.code); });
+v.addEventListener('loadedmetadata', () => { v.currentTime = 5; });
+v.addEventListener('seeked', () => { seeked = true; v.play(); });
+v.addEventListener('playing', () => {
+  if (seeked && v.currentTime >= 5 && !out.textContent.startsWith('error')) out.textContent = 'passed ' + v.currentTime;
+});
+</script></body></html>
+EOF
+  # Headless Chromium sometimes writes the page out before the video's first bytes arrived
+  # (its virtual clock ran out first, on a busy machine): up to three tries, each bounded.
+  for _ in 1 2 3; do
+    browse "file://$scratch/player.html" >player.dom || fail "chromium could not open the player page"
+    grep -q '<pre id="out">pending' player.dom || break
+  done
+  grep -q '<pre id="out">pending' player.dom && skip "headless Chromium did not start loading the video in three tries"
+  grep -q '<pre id="out">passed' player.dom ||
+    fail "the browser did not play from the seek point: $(grep -o '<pre id="out">[^<]*' player.dom)"
+  stop_server "$url"
+}
+
 # zlv play starts the player on the link and stops serving when it exits: curl stands in for
 # a player, from --player and from ZLV_PLAYER.
 play() {
@@ -173,6 +220,6 @@ play() {
 }
 
 case $section in
-  http | http_refusals | media | play) "$section" ;;
+  http | http_refusals | media | browser | play) "$section" ;;
   *) fail "unknown section $section" ;;
 esac
