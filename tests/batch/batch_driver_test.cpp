@@ -17,6 +17,7 @@
 #include "tests/batch/container_fixture.h"
 #include "tests/batch/scripted_front_end.h"
 #include "tests/batch/small_disk.h"
+#include "tests/job/wait_until.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -52,12 +53,20 @@ std::vector<std::u16string> Listing(const std::u16string& folder) {
 
 void Nap() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
+// A batch of these tests ends within seconds; the bound only turns a hang into a failure.
+constexpr std::chrono::minutes kBatchLimit{2};
+
 // Polls the driver as the progress dialog's timer does, until the batch is over.
 void TickToEnd(CBatchDriver& batch, bool pollWithoutBreak = false) {
-  while (!batch.IsEnded()) {
-    batch.OnTick();
-    if (!pollWithoutBreak) Nap();
-  }
+  bool ended = WaitUntil(
+      [&] {
+        if (batch.IsEnded()) return true;
+        batch.OnTick();
+        if (!pollWithoutBreak) Nap();
+        return false;
+      },
+      kBatchLimit);
+  EXPECT_TRUE(ended) << "awaited the end of the batch";
 }
 
 class BatchDriverTest : public ::testing::Test {
@@ -84,7 +93,12 @@ class BatchDriverTest : public ::testing::Test {
   }
   // Waits, without ticking, until the current job's run has ended by itself.
   void AwaitRunEnded() {
-    while (driver.job.m_running || (driver.job.m_done != driver.job.m_total && driver.job.m_lastError == 0)) Nap();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          return !driver.job.m_running && (driver.job.m_done == driver.job.m_total || driver.job.m_lastError != 0);
+        },
+        kBatchLimit))
+        << "awaited the end of the current file's run";
   }
 
   ScratchFolder scratch;
@@ -409,7 +423,9 @@ TEST_F(BatchDriverTest, RunThatStopsShortIsReported) {
   // The source is cut from the Unix side, past the job's hold on it (which Windows would keep).
   std::string unixFolder = "/tmp/zelvor-shrink-" + std::to_string(std::random_device()());
   ASSERT_TRUE(platform::CreateFolder(ProgramPathOf(unixFolder)));
-  std::u16string source = Plain(ProgramPathOf(unixFolder + "/shrinks.avi"), 4000000, 12);
+  // Sparse and large, so that no machine reads it all before the pause.
+  std::u16string source = ProgramPathOf(unixFolder + "/shrinks.avi");
+  ASSERT_TRUE(MakeSparseFile(source, uint64_t(16) << 30, "end"));
   request.files = {source};
   ASSERT_EQ(driver.Begin(&request), 1);
   driver.Pause();
@@ -469,10 +485,15 @@ TEST_F(BatchDriverTest, ContinueAfterTheLastByteDoesNotRunTheJobAgain) {
 TEST_F(BatchDriverTest, CancelDeletesOnlyTheCurrentOutput) {
   request.files = {Plain(scratch.File(u"a.avi"), 1000, 16), Plain(scratch.File(u"b.avi"), 1000, 17)};
   ASSERT_EQ(driver.Begin(&request), 1);
-  while (frontEnd.titles.size() < 2) {
-    driver.OnTick();
-    Nap();
-  }
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        if (frontEnd.titles.size() >= 2) return true;
+        driver.OnTick();
+        Nap();
+        return false;
+      },
+      kBatchLimit))
+      << "awaited the second file's title";
   AwaitRunEnded();
   driver.Cancel();
   EXPECT_TRUE(driver.IsEnded());

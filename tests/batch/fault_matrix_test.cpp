@@ -26,6 +26,7 @@
 #include "tests/batch/container_fixture.h"
 #include "tests/batch/scripted_front_end.h"
 #include "tests/batch/small_disk.h"
+#include "tests/job/wait_until.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -191,11 +192,16 @@ class FaultMatrixTest : public ::testing::TestWithParam<Cell> {
       EXPECT_TRUE(platform::DeleteFileAt(request.files[1]));
     }
     TickResult result = TickResult::kWaiting;
-    while (!driver.IsEnded()) {
-      result = driver.OnTick();
-      if (result == TickResult::kNextFile && frontEnd.titles.size() == 2 && IsHuge(1)) CutWhileHeld();
-      Nap();
-    }
+    bool ended = WaitUntil(
+        [&] {
+          if (driver.IsEnded()) return true;
+          result = driver.OnTick();
+          if (result == TickResult::kNextFile && frontEnd.titles.size() == 2 && IsHuge(1)) CutWhileHeld();
+          Nap();
+          return false;
+        },
+        std::chrono::minutes(2));
+    EXPECT_TRUE(ended) << "awaited the end of the batch";
     return result;
   }
 

@@ -118,17 +118,25 @@ passwd() {
   head -c 30000 /dev/urandom >a.bin
   mkdir dec
   expect 0 zlv encrypt --password-file old a.bin
+  # Each step starts with empty logs, so that a message is looked for only where it was said.
+  new_logs() { : >log.out; : >log.err; }
+  new_logs
   expect 0 zlv passwd --codepage 936 --password-file old --new-password-file new a.bin.zlv
   said "a.bin.zlv: done" "a.bin.zlv: 完成" log.out || fail "passwd did not report the change"
+  new_logs
   expect 1 zlv decrypt --codepage 936 --password-file old -o dec a.bin.zlv
   said "the password does not open it; file left out" "密码错误，该文件将会被忽略" ||
     fail "the old password was not refused"
   [ ! -e dec/a.bin ] || fail "the old password decrypted the container"
+  new_logs
   expect 0 zlv decrypt --codepage 936 --password-file new -o dec a.bin.zlv
   cmp a.bin dec/a.bin || fail "decrypted with the new password, the file differs"
   # A wrong old password changes nothing.
+  cp a.bin.zlv before.zlv
+  new_logs
   expect 1 zlv passwd --password-file old --new-password-file old a.bin.zlv
   said "a.bin.zlv: wrong password" "a.bin.zlv: 密码错误" || fail "passwd did not report the wrong password"
+  cmp -s before.zlv a.bin.zlv || fail "a wrong old password changed the container"
 }
 
 stored_names() {

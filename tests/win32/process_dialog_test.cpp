@@ -19,9 +19,10 @@ namespace {
 using namespace gui_test;
 using test_support::ReadBytes;
 
-// A sparse source long enough that the job is still at work whatever the cipher's speed; the
-// tests that use it cancel the batch in the end.
-constexpr uint64_t kLongFile = 2ull << 30;
+// A sparse source long enough that the job is still at work whatever the cipher's speed (at
+// several GB/s it takes many seconds, far past the tests' cancel); the tests that use it cancel
+// the batch in the end, and only what was written until then reaches the disk.
+constexpr uint64_t kLongFile = 64ull << 30;
 
 // Every title the thread's dialogs are given while a batch runs, in order.
 class TitleRecorder {

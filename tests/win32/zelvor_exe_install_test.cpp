@@ -236,7 +236,11 @@ TEST_F(Installer, RepairFromTheToolsMenu) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].dll, "Tesmora.dll");
   EXPECT_EQ(calls[1].dll, "ZelvorExtension.dll");
-  EXPECT_EQ(DefaultValue(L"Zelvor\\DefaultIcon"), GetMediaPlayerPath(WindowsFolder()) + u",-120");
+  // The program writes the association after the second regsvr32 run has ended, which is after
+  // that run is logged: wait for the value itself.
+  const std::u16string icon = GetMediaPlayerPath(WindowsFolder()) + u",-120";
+  EXPECT_TRUE(gui_test::WaitUntil([&] { return DefaultValue(L"Zelvor\\DefaultIcon") == icon; }, 60000))
+      << "awaited Zelvor\\DefaultIcon = " << Utf8(icon) << ", still " << Utf8(DefaultValue(L"Zelvor\\DefaultIcon"));
 
   // The window answers again once both regsvr32 runs have ended.
   PostMessageW(main, WM_CLOSE, 0, 0);

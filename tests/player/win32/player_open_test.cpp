@@ -265,6 +265,10 @@ TEST_F(PlayerOpenTest, TheDialogIsOwnedByThePlayersWindowWhenItAnswers) {
     SCOPED_TRACE(answers ? "player's window answers" : "player's window is busy");
     CPlayerWindow player(answers);
     ASSERT_TRUE(player.Handle());
+    // The plug-in takes the foreground window as the player's: without it, a missing owner
+    // would be this test's fault, not the plug-in's.
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return GetForegroundWindow() == player.Handle(); }))
+        << "awaited the player's window as the foreground window; it is " << GetForegroundWindow();
     ComPtr<IUnknown> object;
     HRESULT result = OpenDriven(
         [&](HWND dialog) {
