@@ -2,6 +2,7 @@
 
 #include "cli/messages.h"
 #include "crypto/encrypt_file.h"
+#include "crypto/rekey_undo.h"
 #include "job/large_file.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -23,6 +24,7 @@ Message CauseMessage(uint32_t errorCode) {
     case kErrorDiskFull: return Message::kCauseDiskFull;
     case kErrorInvalidData: return Message::kCauseNotAContainer;
     case kErrorFilenameTooLong: return Message::kCauseNameTooLong;
+    case kErrorInterruptedRekey: return Message::kInterruptedPasswordChange;
     default: return Message::kCauseOther;
   }
 }

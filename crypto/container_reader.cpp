@@ -6,6 +6,7 @@
 
 #include "crypto/file_source.h"
 #include "crypto/password_keys.h"
+#include "crypto/rekey_undo.h"
 #include "platform/errors.h"
 
 using namespace platform;
@@ -30,7 +31,11 @@ CContainerReader::CContainerReader()
 
 CContainerReader::~CContainerReader() { Close(); }
 
+// Never for writing: a container whose password change was interrupted is refused (see
+// rekey_undo.h), as it may hold half of each password's bytes.
 int CContainerReader::Open(const char16_t* path) {
+  Close();
+  if (HasInterruptedRekey(path)) return Fail(kErrorInterruptedRekey);
   auto file = std::make_unique<CFileSource>();
   if (!file->Open(path)) return 0;
   return Open(std::move(file));

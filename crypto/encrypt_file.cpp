@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "crypto/password_keys.h"
+#include "crypto/rekey_undo.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/path.h"
 
 using namespace platform;
@@ -81,11 +83,20 @@ int CEncryptFile::Open(const char16_t* path) { return OpenWithAccess(path, kAcce
 
 int CEncryptFile::OpenForReading(const char16_t* path) { return OpenWithAccess(path, kAccessRead); }
 
+// Every open for writing passes here: a password change that was interrupted is rolled back
+// before anything is read. An open for reading cannot, and refuses such a container.
 int CEncryptFile::OpenWithAccess(const char16_t* path, uint32_t access) {
+  bool forWriting = (access & kAccessWrite) != 0;
+  if (!forWriting && HasInterruptedRekey(path)) return Fail(kErrorInterruptedRekey);
   FileHandle file = FileOpen(path, access, kShareRead, kOpenExisting);
   if (!file) return 0;
   Close();
   m_hFile = file;
+  if (forWriting && !RollBackInterruptedRekey(file, path)) {
+    uint32_t error = LastErrorCode();
+    Close();
+    return Fail(error);
+  }
   uint8_t header[kHeaderSize];
   uint64_t size = 0;
   if (!FileGetSize(file, &size) || !ReadAt(file, 0, kSeekBegin, header, kHeaderSize)) {
@@ -143,31 +154,47 @@ int CEncryptFile::CheckPassword(const char16_t* password) {
   return matches;
 }
 
-// Re-keys the container in place. When a write fails the old header and check value are put
-// back, so that the container keeps opening with the old password, and the write's error stays.
+// Re-keys the container in place, crash-safe: the bytes about to be replaced are saved beside
+// it first (see rekey_undo.h), and dropped once the new ones are on the disk. When a write fails
+// the old header and check value are put back, so that the container keeps opening with the old
+// password, and the write's error stays; if even that fails, the undo file stays for the next
+// open for writing. A container without check value opens with no password and is not changed.
 int CEncryptFile::ChangePassword(const char16_t* oldPassword, const char16_t* newPassword) {
   if (!m_hFile) return Fail(kErrorInvalidHandle);
-  if (!CheckPassword(oldPassword)) return 0;
-  uint8_t dataKey[16], oldKek[16], oldCheck[16], oldEncryptedKey[16];
+  if (!m_hasCheck || !CheckPassword(oldPassword)) return 0;
+  RekeyUndo undo;
+  undo.containerSize = m_fileSize;
+  if (!ReadAt(m_hFile, 0, kSeekBegin, undo.oldHeader, kHeaderSize)) return 0;
+  uint8_t oldKek[16];
   memcpy(oldKek, m_kek, 16);
-  memcpy(oldCheck, m_check, 16);
-  memcpy(oldEncryptedKey, m_encryptedKey, 16);
-  DecryptKeyBlock(dataKey);
-  DerivePasswordKeys(newPassword, m_kek, m_check);
-  EncryptKeyBlock(dataKey);
-  SecureWipe(dataKey, sizeof dataKey);
-  int written = WriteHeader(m_hFile) && (!m_hasCheck || WriteCheckValue());
+  memcpy(undo.oldCheck, m_check, 16);
+  Rewrap(newPassword);
+  memcpy(undo.newKey, m_encryptedKey, 16);
+  memcpy(undo.newCheck, m_check, 16);
+  int written = 0;
+  if (SaveRekeyUndo(m_path, undo)) {
+    written = WriteHeader(m_hFile) && WriteCheckValue() && FileFlush(m_hFile) && DropRekeyUndo(m_path);
+  }
   if (!written) {
     uint32_t error = LastErrorCode();
     memcpy(m_kek, oldKek, 16);
-    memcpy(m_check, oldCheck, 16);
-    memcpy(m_encryptedKey, oldEncryptedKey, 16);
-    WriteHeader(m_hFile);
-    if (m_hasCheck) WriteCheckValue();
+    memcpy(m_check, undo.oldCheck, 16);
+    memcpy(m_encryptedKey, undo.oldHeader + 12, 16);
+    if (PathExists(RekeyUndoPath(m_path)) && WriteHeader(m_hFile) && WriteCheckValue() && FileFlush(m_hFile))
+      DropRekeyUndo(m_path);
     SetLastErrorCode(error);
   }
   SecureWipe(oldKek, sizeof oldKek);
   return written;
+}
+
+// Wraps the data key under the key of newPassword, in memory only.
+void CEncryptFile::Rewrap(const char16_t* newPassword) {
+  uint8_t dataKey[16];
+  DecryptKeyBlock(dataKey);
+  DerivePasswordKeys(newPassword, m_kek, m_check);
+  EncryptKeyBlock(dataKey);
+  SecureWipe(dataKey, sizeof dataKey);
 }
 
 int CEncryptFile::WriteCheckValue() {

@@ -69,6 +69,7 @@ class CEncryptFile {
   int WriteHeader(platform::FileHandle file);
   void EncryptKeyBlock(const uint8_t dataKey[16]);
   void DecryptKeyBlock(uint8_t dataKey[16]);
+  void Rewrap(const char16_t* newPassword);
   int ValidateHeader(const uint8_t header[kHeaderSize]);
   int ReadTrailer(const uint8_t header[kHeaderSize]);
   int WriteCheckValue();

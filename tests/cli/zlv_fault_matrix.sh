@@ -441,11 +441,13 @@ passwd_faults() {
     local before=""
     [ -f "$second" ] && before=$(sha256sum <"$second")
     if [ "$case" = full_disk ]; then
-      expect 0 passwd -q --password-file pw --new-password-file new box/f0.zlv "$second" box/f2.zlv
-      expect 0 check -q --password-file new "$second"
-      zlv decrypt -q --password-file new -o verify "$second" >/dev/null 2>&1 && cmp -s plain/f1 verify/f1 ||
-        fail "the re-keyed container does not hold f1"
-      rm -f verify/f1
+      # A change saves the bytes it replaces beside the container first: with no room for them
+      # it is refused, and the container keeps its old password.
+      expect 1 passwd -q --password-file pw --new-password-file new box/f0.zlv "$second" box/f2.zlv
+      said "f1.zlv: read or write error: the disk is full" "f1.zlv: 磁盘写入错误：磁盘空间不足"
+      [ "$(sha256sum <"$second")" = "$before" ] || fail "the refused container changed"
+      [ ! -e "$second.rekey-undo" ] || fail "the refused change left its undo file"
+      expect 0 check -q --password-file pw "$second"
     else
       expect 1 passwd -q --password-file pw --new-password-file new box/f0.zlv "$second" box/f2.zlv
       case $case in
@@ -463,7 +465,8 @@ passwd_faults() {
 # Ctrl+C at random moments during passwd over many containers: each opens with exactly one of
 # the two passwords, and its data region and stored name are untouched.
 passwd_interrupt() {
-  local count=$(under_wine && echo 40 || echo 200) rounds=$(under_wine && echo 3 || echo 6)
+  # Each change is flushed to the disk (milliseconds): forty containers make a run long enough.
+  local count=40 rounds=$(under_wine && echo 3 || echo 6)
   head -c 40000 /dev/urandom >plain.bin
   expect 0 encrypt -q --password-file pw plain.bin
   local whole_run started delay
@@ -495,6 +498,80 @@ passwd_interrupt() {
   done
 }
 
+# zlv passwd killed at each of its writes, flushes, renames and deletes in turn (strace's fault
+# injection: a deterministic crash at the N-th such call). After each kill the container opens with
+# exactly one of the two passwords, to the original bytes; an open for reading says what it found
+# and what to run; and the change retried as a user would leaves it opening with the new one.
+passwd_crash() {
+  under_wine && skip "strace's fault injection counts the calls of a native zlv; zlv.exe runs in Wine's own processes"
+  command -v strace >/dev/null || skip "strace is missing (tools/install-deps installs it)"
+  strace -qq -o /dev/null true 2>/dev/null || skip "strace cannot trace here (ptrace is not permitted)"
+  printf 'wrong\n' >wrong
+  head -c 50000 /dev/urandom >plain.bin
+  expect 0 encrypt -q --password-file pw plain.bin
+  mv plain.bin.zlv original.zlv
+  local call n status kills=0
+  for call in write fsync rename unlink; do
+    for n in $(seq 20); do
+      cell="passwd killed at $call #$n"
+      rm -f c.zlv c.zlv.rekey-undo && cp original.zlv c.zlv
+      status=0
+      strace -f -qq -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
+        "${zlv_command[@]}" passwd -q --password-file pw --new-password-file new c.zlv >last.out 2>last.err ||
+        status=$?
+      if [ "$status" = 0 ]; then
+        expect 0 check -q --password-file new c.zlv
+        break
+      fi
+      [ "$status" = 137 ] || { cat last.err >&2; fail "exit status $status, not killed"; }
+      kills=$((kills + 1))
+      after_crash
+      echo "ok: $cell"
+    done
+    [ "$status" = 0 ] || fail "zlv passwd never got past $call #20"
+  done
+  ((kills >= 5)) || fail "only $kills kill points: the change makes fewer calls than it should"
+}
+# The checks after a kill in the middle of changing c.zlv from pw to new.
+after_crash() {
+  # zlv decrypt and check open containers for reading: with a whole undo file beside it, they
+  # refuse and say what to run. Whatever they do, no decryption gives wrong bytes.
+  if [ "$(stat -c %s c.zlv.rekey-undo 2>/dev/null)" = 108 ]; then
+    expect 1 check --password-file new c.zlv
+    said "a password change of this container was interrupted; run \"zlv passwd\"" "此文件的密码修改曾被中断；请对它运行 \"zlv passwd\""
+  fi
+  local password status
+  for password in new pw; do
+    rm -rf out && mkdir out
+    status=0
+    zlv decrypt -q --password-file "$password" -o out c.zlv >last.out 2>last.err || status=$?
+    [ "$status" != 0 ] || cmp -s out/plain.bin plain.bin || fail "decrypting with $password succeeded with wrong bytes"
+  done
+  # Any open for writing rolls back first (here a change with a wrong old password, on a copy):
+  # the container then opens with exactly one of the two passwords, to the original bytes.
+  rm -f probe.zlv probe.zlv.rekey-undo
+  cp c.zlv probe.zlv
+  [ ! -e c.zlv.rekey-undo ] || cp c.zlv.rekey-undo probe.zlv.rekey-undo
+  expect 1 passwd --password-file wrong --new-password-file new probe.zlv
+  [ ! -e probe.zlv.rekey-undo ] || fail "the undo file is still there after an open for writing"
+  local opens=()
+  for password in new pw; do
+    status=0
+    zlv check -q --password-file "$password" probe.zlv >last.out 2>last.err || status=$?
+    [ "$status" != 0 ] || opens+=("$password")
+  done
+  ((${#opens[@]} == 1)) || fail "the container opens with ${#opens[@]} of the two passwords"
+  rm -rf out && mkdir out
+  expect 0 decrypt -q --password-file "${opens[0]}" -o out probe.zlv
+  cmp -s out/plain.bin plain.bin || fail "it opens with ${opens[0]}, but to wrong bytes"
+  # The user runs the change again, as zlv said.
+  [ "${opens[0]}" = pw ] && expect 0 passwd -q --password-file pw --new-password-file new c.zlv
+  rm -rf out && mkdir out
+  expect 0 decrypt -q --password-file new -o out c.zlv
+  cmp -s out/plain.bin plain.bin || fail "after the retried change the new password gives wrong bytes"
+  expect 1 check -q --password-file pw c.zlv
+}
+
 case $section in
   disk_full) disk_full ;;
   output_folder) output_folder ;;
@@ -505,5 +582,6 @@ case $section in
   passwd_faults) passwd_faults ;;
   passwd_interrupt) passwd_interrupt ;;
   signals) signals ;;
+  passwd_crash) passwd_crash ;;
   *) echo "unknown section $section" >&2; exit 2 ;;
 esac
