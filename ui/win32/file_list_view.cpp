@@ -92,8 +92,8 @@ void CFileListView::FillDisplayInfo(NMLVDISPINFOW* info) const {
       item.iSubItem < 0 || item.iSubItem >= kColumnCount || !item.pszText || item.cchTextMax <= 0) {
     return;
   }
-  const std::u16string& text = m_rows->Rows()[static_cast<size_t>(item.iItem)].Text(static_cast<FileColumn>(item.iSubItem));
-  lstrcpynW(item.pszText, Wide(text), item.cchTextMax);
+  const FileRow& row = m_rows->Rows()[static_cast<size_t>(item.iItem)];
+  lstrcpynW(item.pszText, Wide(row.Text(static_cast<FileColumn>(item.iSubItem))), item.cchTextMax);
 }
 
 void CFileListView::DeleteRow(size_t index) { SendMessageW(m_hwnd, LVM_DELETEITEM, index, 0); }
