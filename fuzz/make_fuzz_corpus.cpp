@@ -133,6 +133,24 @@ std::vector<Seed> PasswordFileSeeds() {
   };
 }
 
+// Request heads for the serve decision: method, target, Host, Range, If-Range, flags.
+std::vector<Seed> HttpDecisionSeeds() {
+  const std::string file = "/00112233445566778899aabbccddeeff/a.mp4";
+  return {
+      {"whole", Args({"GET", file.c_str(), "127.0.0.1:8080"})},
+      {"range", Args({"GET", file.c_str(), "localhost:8080", "bytes=10-99"})},
+      {"suffix", Args({"HEAD", file.c_str(), "127.0.0.1", "bytes=-5000"})},
+      {"open_end", Args({"GET", "/00112233445566778899aabbccddeeff/big", "127.0.0.1", "bytes=18446744073709551613-"})},
+      {"if_range", Args({"GET", file.c_str(), "127.0.0.1", "bytes=0-0", "\"e\""})},
+      {"several", Args({"GET", file.c_str(), "127.0.0.1", "bytes=0-1,4-5"})},
+      {"index", Args({"GET", "/00112233445566778899aabbccddeeff/?x", "127.0.0.1:8080"})},
+      {"encoded", Args({"GET", "/00112233445566778899aabbccddeeff/a%2Emp4", "127.0.0.1"})},
+      {"rebinding", Args({"GET", file.c_str(), "evil.example:8080"})},
+      {"post", Args({"POST", file.c_str(), "127.0.0.1"})},
+      {"http10", Args({"GET", file.c_str(), "", "", "", "\x02\x03\x01"})},
+  };
+}
+
 int WriteSeeds(const std::u16string& folder, const std::vector<Seed>& seeds, const char* extension = "") {
   CreateFolder(folder);
   for (const auto& seed : seeds) {
@@ -158,6 +176,7 @@ int main(int argc, char** argv) {
   CreateFolder(root);
   bool ok = WriteSeeds(JoinPath(root, u"container"), ContainerSeeds(), ".zlv") &&
             WriteSeeds(JoinPath(root, u"options"), OptionSeeds()) &&
-            WriteSeeds(JoinPath(root, u"password_file"), PasswordFileSeeds());
+            WriteSeeds(JoinPath(root, u"password_file"), PasswordFileSeeds()) &&
+            WriteSeeds(JoinPath(root, u"http_decision"), HttpDecisionSeeds());
   return ok ? 0 : 1;
 }
