@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/win32/registration.h"
+#include "registration/win32/registration.h"
 #include "app/win32/system_clipboard.h"
 #include "batch/password_rules.h"
 #include "batch/win32/dialog_process.h"

@@ -3,7 +3,7 @@
 // the caller reads oldPassword and newPassword.
 #include <string>
 
-#include "app/win32/dialog.h"
+#include "gui/win32/dialog.h"
 
 class CDialogChangePwd : public CDialog {
  public:

@@ -1,6 +1,6 @@
 #include "batch/win32/dialog_details.h"
 
-#include "app/resources/resource.h"
+#include "gui/resources/resource.h"
 
 CDialogDetails::CDialogDetails(HWND parent, const std::u16string& text) : CDialog(IDD_DETAILS, parent), m_text(text) {}
 

@@ -3,7 +3,7 @@
 // dialog keeps the text current while it is open.
 #include <string>
 
-#include "app/win32/dialog.h"
+#include "gui/win32/dialog.h"
 
 class CDialogDetails : public CDialog {
  public:

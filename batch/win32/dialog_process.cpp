@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/resources/resource.h"
-#include "app/win32/message_box.h"
+#include "gui/resources/resource.h"
+#include "gui/win32/message_box.h"
 #include "batch/win32/dialog_details.h"
 #include "batch/win32/dialog_pwd_check.h"
 

@@ -10,7 +10,7 @@
 // lets the batch go on; 详细信息 shows what the batch has done so far.
 #include <string>
 
-#include "app/win32/dialog.h"
+#include "gui/win32/dialog.h"
 #include "batch/batch_driver.h"
 #include "batch/batch_log.h"
 

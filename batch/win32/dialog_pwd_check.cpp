@@ -1,6 +1,6 @@
 #include "batch/win32/dialog_pwd_check.h"
 
-#include "app/resources/resource.h"
+#include "gui/resources/resource.h"
 #include "batch/password_rules.h"
 #include "batch/win32/password_verdict_box.h"
 #include "crypto/encrypt_file.h"

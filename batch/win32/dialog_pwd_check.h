@@ -3,7 +3,7 @@
 // that opens it. DoModal returns IDOK, IDCANCEL (取消, Esc, the close box) or IDC_SKIP (跳过).
 #include <string>
 
-#include "app/win32/dialog.h"
+#include "gui/win32/dialog.h"
 
 class CEncryptFile;
 

@@ -1,7 +1,7 @@
 #include "batch/win32/dialog_pwd_set.h"
 
-#include "app/program_name.h"
-#include "app/resources/resource.h"
+#include "gui/program_name.h"
+#include "gui/resources/resource.h"
 #include "batch/journal.h"
 #include "batch/password_rules.h"
 #include "batch/win32/password_verdict_box.h"

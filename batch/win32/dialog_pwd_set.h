@@ -3,7 +3,7 @@
 // journal beside the program, when it exists, records that a password was set.
 #include <string>
 
-#include "app/win32/dialog.h"
+#include "gui/win32/dialog.h"
 
 class CDialogPwdSet : public CDialog {
  public:

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/resources/resource.h"
+#include "gui/resources/resource.h"
 #include "ui/win32/path_dialog.h"
 #include "ui/win32/zelvor_dlg.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/win32/dialog.h"
+#include "gui/win32/dialog.h"
 
 class CDialogPlayerPwd : public CDialog {
  public:

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "app/resources/resource.h"
+#include "gui/resources/resource.h"
 #include "batch/zelvor_args.h"
 #include "platform/file_system.h"
 #include "platform/path.h"

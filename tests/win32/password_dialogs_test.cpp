@@ -1,8 +1,8 @@
 // The three password dialogs, run for real and driven from a second thread.
 #include <gtest/gtest.h>
 
-#include "app/program_name.h"
-#include "app/resources/resource.h"
+#include "gui/program_name.h"
+#include "gui/resources/resource.h"
 #include "batch/win32/dialog_change_pwd.h"
 #include "batch/win32/dialog_pwd_check.h"
 #include "batch/win32/dialog_pwd_set.h"

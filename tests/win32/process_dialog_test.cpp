@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/resources/resource.h"
+#include "gui/resources/resource.h"
 #include "batch/win32/dialog_process.h"
 #include "batch/zelvor_args.h"
 #include "platform/file_system.h"

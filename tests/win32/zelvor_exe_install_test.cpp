@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/registration_plan.h"
-#include "app/resources/resource.h"
+#include "registration/registration_plan.h"
+#include "gui/resources/resource.h"
 #include "platform/path.h"
 #include "tests/test_support.h"
 #include "tests/win32/dialog_driver.h"

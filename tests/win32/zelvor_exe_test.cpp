@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/resource.h"
+#include "gui/resources/resource.h"
 #include "crypto/encrypt_file.h"
 #include "platform/file_system.h"
 #include "tests/batch/container_fixture.h"

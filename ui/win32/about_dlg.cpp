@@ -1,5 +1,5 @@
 #include "ui/win32/about_dlg.h"
 
-#include "app/resources/resource.h"
+#include "gui/resources/resource.h"
 
 CAboutDlg::CAboutDlg(HWND parent) : CDialog(IDD_ABOUTBOX, parent) {}

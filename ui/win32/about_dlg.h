@@ -1,6 +1,6 @@
 #pragma once
 // CAboutDlg: the About box, icon, name and version, and an OK button; nothing more.
-#include "app/win32/dialog.h"
+#include "gui/win32/dialog.h"
 
 class CAboutDlg : public CDialog {
  public:

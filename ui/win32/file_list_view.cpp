@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "app/win32/dialog.h"
+#include "gui/win32/dialog.h"
 #include "platform/path.h"
 
 namespace {

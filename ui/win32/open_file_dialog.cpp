@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/win32/message_box.h"
+#include "gui/win32/message_box.h"
 #include "platform/path.h"
 
 const wchar_t kAllFilesFilter[] = L"All Files (*.*)\0*.*\0";

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/win32/dialog.h"
-#include "app/win32/message_box.h"
+#include "gui/win32/dialog.h"
+#include "gui/win32/message_box.h"
 #include "ui/folder_check.h"
 
 namespace {

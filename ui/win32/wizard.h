@@ -5,7 +5,7 @@
 // reads outputFolder and password.
 #include <string>
 
-#include "app/win32/dialog.h"
+#include "gui/win32/dialog.h"
 
 class CWizard : public CDialog {
  public:

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "app/resources/resource.h"
+#include "gui/resources/resource.h"
 #include "ui/win32/about_dlg.h"
 
 namespace {

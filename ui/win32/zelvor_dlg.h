@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "app/win32/dialog.h"
+#include "gui/win32/dialog.h"
 #include "batch/zelvor_args.h"
 #include "ui/file_list.h"
 #include "ui/win32/file_list_view.h"

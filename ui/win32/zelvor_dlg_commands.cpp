@@ -4,9 +4,9 @@
 
 #include <commdlg.h>
 
-#include "app/resources/resource.h"
-#include "app/win32/message_box.h"
-#include "app/win32/registration.h"
+#include "gui/resources/resource.h"
+#include "gui/win32/message_box.h"
+#include "registration/win32/registration.h"
 #include "batch/win32/dialog_change_pwd.h"
 #include "ui/file_commands.h"
 #include "ui/win32/wizard.h"

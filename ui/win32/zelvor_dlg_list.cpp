@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/resources/resource.h"
-#include "app/win32/message_box.h"
+#include "gui/resources/resource.h"
+#include "gui/win32/message_box.h"
 #include "ui/win32/open_file_dialog.h"
 #include "ui/win32/path_dialog.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/resource.h"
+#include "gui/resources/resource.h"
 #include "tests/batch/container_fixture.h"
 #include "tests/shellext/extension_keys.h"
 #include "tests/shellext/win32/extension_client.h"

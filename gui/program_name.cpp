@@ -1,4 +1,4 @@
-#include "app/program_name.h"
+#include "gui/program_name.h"
 
 #include "platform/file_system.h"
 #include "platform/path.h"

@@ -1,7 +1,7 @@
-#include "app/win32/message_box.h"
+#include "gui/win32/message_box.h"
 
-#include "app/program_name.h"
-#include "app/win32/dialog.h"
+#include "gui/program_name.h"
+#include "gui/win32/dialog.h"
 
 int ShowMessageBox(HWND owner, const std::u16string& text, const std::u16string& title, UINT type) {
   return MessageBoxW(owner, Wide(text), Wide(title), type);

@@ -1,10 +1,10 @@
-#include "app/win32/registration.h"
+#include "registration/win32/registration.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/registration_plan.h"
-#include "app/win32/dialog.h"
+#include "registration/registration_plan.h"
+#include "gui/win32/dialog.h"
 #include "platform/file_system.h"
 
 namespace {

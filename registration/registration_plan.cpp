@@ -1,4 +1,4 @@
-#include "app/registration_plan.h"
+#include "registration/registration_plan.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/win32/dialog.h"
+#include "gui/win32/dialog.h"
 
 #include <commctrl.h>
 
