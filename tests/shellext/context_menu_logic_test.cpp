@@ -132,7 +132,9 @@ TEST(ContextMenuLogicTest, CommandStringRequests) {
     std::u16string text;
     bool answered = CommandStringText(testCase.flags, testCase.offset, &text);
     EXPECT_EQ(answered, testCase.text != nullptr) << testCase.flags << " " << testCase.offset;
-    if (answered) EXPECT_EQ(Utf8(text), testCase.text);
+    if (answered) {
+      EXPECT_EQ(Utf8(text), testCase.text);
+    }
   }
   EXPECT_TRUE(IsUnicodeCommandStringRequest(4));
   EXPECT_FALSE(IsUnicodeCommandStringRequest(1));
