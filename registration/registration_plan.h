@@ -2,7 +2,7 @@
 // What installing and uninstalling do, decided without touching the system: the regsvr32 runs
 // on the player plug-in and the Explorer extension, and the registry keys of the container file
 // association, which opens .zlv files in Windows Media Player with the player's icon. The
-// Windows side (app/win32/registration.h) only carries these out.
+// Windows side (registration/win32/registration.h) only carries these out.
 #include <string>
 #include <vector>
 
