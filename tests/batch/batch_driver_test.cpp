@@ -346,7 +346,10 @@ TEST_F(BatchDriverTest, AShortAliasNeverReachesAnotherFile) {
   int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.storedName));
-    std::u16string container = scratch.File(u"c" + platform::Utf8ToUtf16(std::to_string(index++)) + u".zlv");
+    // Appended in steps: GCC 12 at -O3 warns of an overlap (-Wrestrict) in u"c" + ... + u".zlv".
+    std::u16string name = platform::Utf8ToUtf16("c" + std::to_string(index++));
+    name += u".zlv";
+    std::u16string container = scratch.File(name);
     ASSERT_TRUE(MakeContainer(container, c.storedName, "new", kBatchPassword.c_str()));
     CZelvorArgs args = request;
     args.files = {container};
