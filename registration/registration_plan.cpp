@@ -12,15 +12,16 @@ std::u16string BeforeLastBackslash(const std::u16string& path) {
 
 }  // namespace
 
-std::vector<RegistrationStep> RegistrationSteps(bool install) {
-  if (install) {
-    return {{RegistrationAction::kRunRegsvr32, u"Tesmora.dll /s"},
-            {RegistrationAction::kRunRegsvr32, u"ZelvorExtension.dll /s"},
-            {RegistrationAction::kWriteFileAssociation, u""}};
+std::vector<RegistrationStep> RegistrationSteps(bool install, const std::u16string& programFolder) {
+  std::vector<RegistrationStep> steps;
+  if (!programFolder.empty()) {
+    const std::u16string mode = install ? u" /s" : u" /u /s";
+    for (const char16_t* dll : {u"Tesmora.dll", u"ZelvorExtension.dll"}) {
+      steps.push_back({RegistrationAction::kRunRegsvr32, u"\"" + programFolder + u"\\" + dll + u"\"" + mode});
+    }
   }
-  return {{RegistrationAction::kRunRegsvr32, u"Tesmora.dll /u /s"},
-          {RegistrationAction::kRunRegsvr32, u"ZelvorExtension.dll /u /s"},
-          {RegistrationAction::kDeleteFileAssociation, u""}};
+  steps.push_back({install ? RegistrationAction::kWriteFileAssociation : RegistrationAction::kDeleteFileAssociation, u""});
+  return steps;
 }
 
 FileAssociationChange FileAssociationToWrite(const std::u16string& windowsFolder) {
@@ -28,7 +29,7 @@ FileAssociationChange FileAssociationToWrite(const std::u16string& windowsFolder
   FileAssociationChange change;
   change.treesToDelete.push_back({RegistryRoot::kCurrentUser, kUserExplorerChoice});
   change.valuesToSet.push_back({RegistryRoot::kClassesRoot, u"Zelvor\\DefaultIcon", player + u",-120"});
-  change.valuesToSet.push_back({RegistryRoot::kClassesRoot, u"Zelvor\\shell\\open\\command", player + u" /Open \"%L\""});
+  change.valuesToSet.push_back({RegistryRoot::kClassesRoot, u"Zelvor\\shell\\open\\command", u"\"" + player + u"\" /Open \"%L\""});
   return change;
 }
 

@@ -15,7 +15,10 @@ struct RegistrationStep {
 
 // Install (and the repair command): register Tesmora.dll, then ZelvorExtension.dll, silently,
 // then write the association. Uninstall: the same in unregistration mode, then delete it.
-std::vector<RegistrationStep> RegistrationSteps(bool install);
+// regsvr32 gets each DLL by its full path in programFolder, in quotes: given a bare name, the
+// system's DLL search would look in the system folders and along the PATH too, and register
+// someone else's DLL where ours is missing. Without a program folder no regsvr32 step is made.
+std::vector<RegistrationStep> RegistrationSteps(bool install, const std::u16string& programFolder);
 
 enum class RegistryRoot { kClassesRoot, kCurrentUser };
 
@@ -37,7 +40,8 @@ struct FileAssociationChange {
 };
 
 // Writing: the user's own Explorer choice for .zlv goes first, so that it overrides nothing,
-// then Zelvor\DefaultIcon and Zelvor\shell\open\command from the player path.
+// then Zelvor\DefaultIcon and Zelvor\shell\open\command from the player path. The command
+// has the player path in quotes: unquoted, a path with spaces may be run as C:\Program.exe.
 FileAssociationChange FileAssociationToWrite(const std::u16string& windowsFolder);
 // Deleting: the user's Explorer choice, HKCR\Zelvor, HKCR\.zlv.
 FileAssociationChange FileAssociationToDelete();

@@ -62,7 +62,7 @@ void WaitAnsweringSentMessages(HANDLE process, DWORD waitMs) {
 }
 
 void RunSteps(bool install) {
-  for (const RegistrationStep& step : RegistrationSteps(install)) {
+  for (const RegistrationStep& step : RegistrationSteps(install, GetProgramFolder())) {
     switch (step.action) {
       case RegistrationAction::kRunRegsvr32:
         RunRegsvr32(step.parameters, INFINITE);

@@ -17,20 +17,54 @@ TEST(RegistrationPlan, ProgramFolder) {
   EXPECT_EQ(ProgramFolderOf(u"\\\\server\\share\\z.exe"), u"\\\\server\\share");
 }
 
-TEST(RegistrationPlan, StepsInOrder) {
-  std::vector<RegistrationStep> install = RegistrationSteps(true);
-  ASSERT_EQ(install.size(), 3u);
-  EXPECT_EQ(install[0].action, RegistrationAction::kRunRegsvr32);
-  EXPECT_EQ(install[0].parameters, u"Tesmora.dll /s");
-  EXPECT_EQ(install[1].action, RegistrationAction::kRunRegsvr32);
-  EXPECT_EQ(install[1].parameters, u"ZelvorExtension.dll /s");
-  EXPECT_EQ(install[2].action, RegistrationAction::kWriteFileAssociation);
+// Each step as one line: regsvr32's parameters, or the association step.
+std::vector<std::u16string> StepLines(const std::vector<RegistrationStep>& steps) {
+  std::vector<std::u16string> lines;
+  for (const RegistrationStep& step : steps) {
+    switch (step.action) {
+      case RegistrationAction::kRunRegsvr32:
+        lines.push_back(u"regsvr32 " + step.parameters);
+        break;
+      case RegistrationAction::kWriteFileAssociation:
+        lines.push_back(u"write association");
+        break;
+      case RegistrationAction::kDeleteFileAssociation:
+        lines.push_back(u"delete association");
+        break;
+    }
+  }
+  return lines;
+}
 
-  std::vector<RegistrationStep> uninstall = RegistrationSteps(false);
-  ASSERT_EQ(uninstall.size(), 3u);
-  EXPECT_EQ(uninstall[0].parameters, u"Tesmora.dll /u /s");
-  EXPECT_EQ(uninstall[1].parameters, u"ZelvorExtension.dll /u /s");
-  EXPECT_EQ(uninstall[2].action, RegistrationAction::kDeleteFileAssociation);
+// regsvr32 is given our DLLs by their full paths in the program folder, quoted, never by bare
+// name: the system's DLL search would find a DLL of that name elsewhere.
+TEST(RegistrationPlan, StepsInOrderWithTheDllsByFullPath) {
+  const struct {
+    const char* what;
+    const char16_t* folder;
+    std::vector<std::u16string> install, uninstall;
+  } cases[] = {
+      {"a folder with a space", u"C:\\Program Files\\Zelvor",
+       {u"regsvr32 \"C:\\Program Files\\Zelvor\\Tesmora.dll\" /s",
+        u"regsvr32 \"C:\\Program Files\\Zelvor\\ZelvorExtension.dll\" /s", u"write association"},
+       {u"regsvr32 \"C:\\Program Files\\Zelvor\\Tesmora.dll\" /u /s",
+        u"regsvr32 \"C:\\Program Files\\Zelvor\\ZelvorExtension.dll\" /u /s", u"delete association"}},
+      {"the root of a drive", u"D:",
+       {u"regsvr32 \"D:\\Tesmora.dll\" /s", u"regsvr32 \"D:\\ZelvorExtension.dll\" /s", u"write association"},
+       {u"regsvr32 \"D:\\Tesmora.dll\" /u /s", u"regsvr32 \"D:\\ZelvorExtension.dll\" /u /s",
+        u"delete association"}},
+      {"a share and a Chinese name", u"\\\\server\\软件",
+       {u"regsvr32 \"\\\\server\\软件\\Tesmora.dll\" /s", u"regsvr32 \"\\\\server\\软件\\ZelvorExtension.dll\" /s",
+        u"write association"},
+       {u"regsvr32 \"\\\\server\\软件\\Tesmora.dll\" /u /s",
+        u"regsvr32 \"\\\\server\\软件\\ZelvorExtension.dll\" /u /s", u"delete association"}},
+      {"no program folder: no DLL is looked for", u"", {u"write association"}, {u"delete association"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(StepLines(RegistrationSteps(true, c.folder)), c.install);
+    EXPECT_EQ(StepLines(RegistrationSteps(false, c.folder)), c.uninstall);
+  }
 }
 
 TEST(RegistrationPlan, AssociationKeysAndValues) {
@@ -45,7 +79,7 @@ TEST(RegistrationPlan, AssociationKeysAndValues) {
   EXPECT_EQ(write.valuesToSet[0].value, u"C:\\Program Files\\Windows Media Player\\wmplayer.exe,-120");
   EXPECT_EQ(write.valuesToSet[1].root, RegistryRoot::kClassesRoot);
   EXPECT_EQ(write.valuesToSet[1].path, u"Zelvor\\shell\\open\\command");
-  EXPECT_EQ(write.valuesToSet[1].value, u"C:\\Program Files\\Windows Media Player\\wmplayer.exe /Open \"%L\"");
+  EXPECT_EQ(write.valuesToSet[1].value, u"\"C:\\Program Files\\Windows Media Player\\wmplayer.exe\" /Open \"%L\"");
 
   FileAssociationChange remove = FileAssociationToDelete();
   EXPECT_TRUE(remove.valuesToSet.empty());

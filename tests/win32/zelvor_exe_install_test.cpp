@@ -166,7 +166,8 @@ TEST_F(Installer, InstallAndUninstall) {
     EXPECT_EQ(calls[i].name, "DllRegisterServer");
     EXPECT_EQ(calls[i].dll, dlls[i]);
     EXPECT_EQ(Lower(calls[i].folder), Lower(Utf8(programFolder)));
-    EXPECT_TRUE(EndsWith(calls[i].commandLine, std::string(" ") + dlls[i] + " /s")) << calls[i].commandLine;
+    EXPECT_TRUE(EndsWith(Lower(calls[i].commandLine), Lower(" \"" + Utf8(programFolder) + "\\" + dlls[i] + "\" /s")))
+        << calls[i].commandLine;
     EXPECT_NE(Lower(calls[i].commandLine).find("\\system32\\regsvr32.exe"), std::string::npos) << calls[i].commandLine;
   }
   EXPECT_EQ(test_support::ReadBytes(otherFolder + u"\\registration.log"), "");
@@ -180,10 +181,10 @@ TEST_F(Installer, InstallAndUninstall) {
       "Zelvor\\shell",
       "Zelvor\\shell\\open",
       "Zelvor\\shell\\open\\command",
-      "Zelvor\\shell\\open\\command [] 1 " + Utf8(player) + " /Open \"%L\"",
+      "Zelvor\\shell\\open\\command [] 1 \"" + Utf8(player) + "\" /Open \"%L\"",
   };
   EXPECT_EQ(Snapshot(), installed);
-  EXPECT_EQ(DefaultValue(L"Zelvor\\shell\\open\\command"), player + u" /Open \"%L\"");
+  EXPECT_EQ(DefaultValue(L"Zelvor\\shell\\open\\command"), u"\"" + player + u"\" /Open \"%L\"");
 
   RunVerb(u"install");
   EXPECT_EQ(ReadCalls(log).size(), 4u);
@@ -198,7 +199,9 @@ TEST_F(Installer, InstallAndUninstall) {
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(calls[4 + i].name, "DllUnregisterServer");
     EXPECT_EQ(calls[4 + i].dll, dlls[i]);
-    EXPECT_TRUE(EndsWith(calls[4 + i].commandLine, std::string(" ") + dlls[i] + " /u /s")) << calls[4 + i].commandLine;
+    EXPECT_TRUE(EndsWith(Lower(calls[4 + i].commandLine),
+                         Lower(" \"" + Utf8(programFolder) + "\\" + dlls[i] + "\" /u /s")))
+        << calls[4 + i].commandLine;
   }
   EXPECT_EQ(Snapshot(), std::vector<std::string>());
 }
@@ -210,6 +213,42 @@ TEST_F(Installer, UninstallWithNothingRegisteredChangesNothing) {
   EXPECT_EQ(DefaultValue(L"Zelvorish"), u"not ours");
   RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Zelvorish");
   EXPECT_EQ(ReadCalls(log).size(), 2u);
+}
+
+// PATH for the programs this test starts, put back when it goes.
+class CPathPrepended {
+ public:
+  explicit CPathPrepended(const std::u16string& folder) {
+    std::vector<wchar_t> old(32767);
+    DWORD units = GetEnvironmentVariableW(L"PATH", old.data(), static_cast<DWORD>(old.size()));
+    m_old.assign(old.data(), units < old.size() ? units : 0);
+    SetEnvironmentVariableW(L"PATH", (std::wstring(W(folder)) + L";" + m_old).c_str());
+  }
+  ~CPathPrepended() { SetEnvironmentVariableW(L"PATH", m_old.c_str()); }
+
+ private:
+  std::wstring m_old;
+};
+
+// Tesmora.dll missing from the program folder (not installed, renamed, deleted): regsvr32 must
+// not find one of that name elsewhere. A decoy on the PATH and one in the folder zelvor.exe is
+// started from would note any load in a registration.log beside itself.
+TEST_F(Installer, ADecoyTesmoraOnThePathOrInTheCurrentFolderIsNeverLoaded) {
+  ASSERT_TRUE(DeleteFileW(W(programFolder + u"\\Tesmora.dll")));
+  const std::u16string pathFolder = scratch.File(u"on the path");
+  ASSERT_TRUE(CreateDirectoryW(W(pathFolder), nullptr));
+  ASSERT_TRUE(CopyFileW(kStandInDll, W(pathFolder + u"\\Tesmora.dll"), FALSE));
+  {
+    CPathPrepended path(pathFolder);
+    RunVerb(u"install");
+    RunVerb(u"uninstall");
+  }
+  EXPECT_EQ(test_support::ReadBytes(pathFolder + u"\\registration.log"), "");
+  EXPECT_EQ(test_support::ReadBytes(otherFolder + u"\\registration.log"), "");
+  std::vector<Call> calls = ReadCalls(log);
+  ASSERT_EQ(calls.size(), 2u) << test_support::ReadBytes(log);
+  EXPECT_EQ(calls[0].name + " " + calls[0].dll, "DllRegisterServer ZelvorExtension.dll");
+  EXPECT_EQ(calls[1].name + " " + calls[1].dll, "DllUnregisterServer ZelvorExtension.dll");
 }
 
 // The tools menu of the main window: 修复注册信息 asks first and registers on Yes only;

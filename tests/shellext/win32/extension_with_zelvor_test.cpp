@@ -54,7 +54,7 @@ std::set<std::string> AssociationKeys() {
       "HKCR\\Zelvor\\shell",
       "HKCR\\Zelvor\\shell\\open",
       "HKCR\\Zelvor\\shell\\open\\command",
-      "HKCR\\Zelvor\\shell\\open\\command [@] = " + player + " /Open \"%L\"",
+      "HKCR\\Zelvor\\shell\\open\\command [@] = \"" + player + "\" /Open \"%L\"",
   };
 }
 
