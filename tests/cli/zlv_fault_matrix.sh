@@ -516,7 +516,9 @@ passwd_crash() {
       cell="passwd killed at $call #$n"
       rm -f c.zlv c.zlv.rekey-undo && cp original.zlv c.zlv
       status=0
-      strace -f -qq -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
+      # LeakSanitizer cannot work under ptrace: an AddressSanitizer build checks no leaks here.
+      ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        strace -f -qq -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
         "${zlv_command[@]}" passwd -q --password-file pw --new-password-file new c.zlv >last.out 2>last.err ||
         status=$?
       if [ "$status" = 0 ]; then

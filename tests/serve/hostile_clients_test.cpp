@@ -33,6 +33,14 @@ class CPatternBytes : public IServedBytes {
   uint32_t BlockSize(size_t) const override { return 16; }
 };
 
+// AddressSanitizer keeps freed memory in quarantine and ThreadSanitizer keeps shadow memory of its
+// own, so under them the resident size says nothing about the server's own use.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kResidentSizeIsOurs = false;
+#else
+constexpr bool kResidentSizeIsOurs = true;
+#endif
+
 long ResidentKiB() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -141,7 +149,9 @@ TEST_F(HostileClients, FloodOfIdleSlowAndHalfClosedConnectionsEndsClosed) {
     close(fd);
   }
   EXPECT_EQ(open, 0) << "connections the server had not closed after 90 s";
-  EXPECT_LT(during - before, 64 * 1024) << "resident KiB before " << before << ", during the flood " << during;
+  if (kResidentSizeIsOurs) {
+    EXPECT_LT(during - before, 64 * 1024) << "resident KiB before " << before << ", during the flood " << during;
+  }
   ExpectServing();
 }
 
@@ -164,7 +174,9 @@ TEST_F(HostileClients, ThousandsOfPipelinedRequestsOnOneConnection) {
   for (size_t at = answers.find("HTTP/1.1 206"); at != std::string::npos; at = answers.find("HTTP/1.1 206", at + 1))
     ++count;
   EXPECT_EQ(count, static_cast<size_t>(kRequests));
-  EXPECT_LT(ResidentKiB() - before, 16 * 1024);
+  if (kResidentSizeIsOurs) {
+    EXPECT_LT(ResidentKiB() - before, 16 * 1024);
+  }
   ExpectServing();
 }
 
