@@ -46,10 +46,14 @@ bool Decode(const uint8_t record[kRecordSize], RekeyUndo* undo) {
 }
 
 Found ReadUndo(const std::u16string& container, RekeyUndo* undo) {
+  uint32_t before = LastErrorCode();
   FileHandle file = FileOpen(RekeyUndoPath(container).c_str(), kAccessRead, kShareRead, kOpenExisting);
   if (!file) {
     uint32_t error = LastErrorCode();
-    return error == kErrorFileNotFound || error == kErrorPathNotFound ? Found::kNone : Found::kUnreadable;
+    if (error != kErrorFileNotFound && error != kErrorPathNotFound) return Found::kUnreadable;
+    // No undo file is the usual case, not an error: the caller's last error stays as it was.
+    SetLastErrorCode(before);
+    return Found::kNone;
   }
   uint8_t record[kRecordSize + 1];
   uint32_t done = 0;

@@ -23,7 +23,10 @@ bool IsFolder(const std::u16string& path) {
 
 int DeleteFileAt(const std::u16string& path) { return DeleteFileW(Wide(path)) ? 1 : 0; }
 int MoveFileTo(const std::u16string& from, const std::u16string& to, bool replace) {
-  return MoveFileExW(Wide(from), Wide(to), replace ? MOVEFILE_REPLACE_EXISTING : 0) ? 1 : 0;
+  if (MoveFileExW(Wide(from), Wide(to), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return 1;
+  // Wine fails a move onto a link to a device without saying why: the name cannot be made.
+  if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_CANNOT_MAKE);
+  return 0;
 }
 int CreateFolder(const std::u16string& path) { return CreateDirectoryW(Wide(path), nullptr) ? 1 : 0; }
 int RemoveFolder(const std::u16string& path) { return RemoveDirectoryW(Wide(path)) ? 1 : 0; }

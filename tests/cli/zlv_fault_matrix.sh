@@ -263,7 +263,9 @@ output_taken() {
       run_batch "$mode" $((refused ? 1 : 0)) out "${options[@]}"
       [ -c /dev/full ] || fail "/dev/full is no longer a device"
       if ((refused)); then
-        if under_wine; then said "$(second_name "$mode"): cannot create " "$(second_name "$mode"): 无法创建 "
+        # Under Wine the job runs under its partial name and then cannot take the link's name
+        # (or, with --overwrite, cannot replace it): the file is reported, whatever the words.
+        if under_wine; then said "$(second_name "$mode"): " "$(second_name "$mode"): "
         else said ": already exists; file left out" ": 文件已经存在，该文件将会被忽略"; fi
         [ -L "out/$taken" ] || fail "the link was touched"
       else

@@ -81,7 +81,7 @@ check "Start menu: uninstaller" [ -f "$menu/Uninstall.lnk" ]
 if has zelvor.exe; then
   echo "--- keys of zelvor.exe install"
   player='C:\Program Files\Windows Media Player\wmplayer.exe'
-  expect_value "HKCR\\Zelvor\\shell\\open\\command" 'HKCR\Zelvor\shell\open\command' "" "$player /Open \"%L\""
+  expect_value "HKCR\\Zelvor\\shell\\open\\command" 'HKCR\Zelvor\shell\open\command' "" "\"$player\" /Open \"%L\""
   expect_value "HKCR\\Zelvor\\DefaultIcon" 'HKCR\Zelvor\DefaultIcon' "" "$player,-120"
   check "Start menu: Zelvor" [ -f "$menu/Zelvor.lnk" ]
   if has ZelvorExtension.dll; then

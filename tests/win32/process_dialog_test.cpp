@@ -170,21 +170,22 @@ TEST_F(ProcessDialogTest, PauseHoldsTheProgressAndContinueResumes) {
     EXPECT_EQ(Utf8(ItemText(progress, IDC_PAUSE)), "暂停");
     Click(progress, IDC_PAUSE);
     ASSERT_TRUE(WaitUntil([&] { return ItemText(progress, IDC_PAUSE) == u"继续"; }));
-    uint64_t written = SizeOf(Out(u"long.avi.zlv"));
+    uint64_t written = SizeOf(Out(u"long.avi.zlv.partial"));
     std::u16string percent = ItemText(progress, IDC_FILE_PERCENT), elapsed = ItemText(progress, IDC_ELAPSED);
     Sleep(1200);
-    EXPECT_EQ(SizeOf(Out(u"long.avi.zlv")), written);
+    EXPECT_EQ(SizeOf(Out(u"long.avi.zlv.partial")), written);
     EXPECT_EQ(Utf8(ItemText(progress, IDC_FILE_PERCENT)), Utf8(percent));
     EXPECT_EQ(Utf8(ItemText(progress, IDC_ELAPSED)), Utf8(elapsed));
     EXPECT_LT(written, kLongFile) << "paused before the end";
     Click(progress, IDC_PAUSE);
     EXPECT_TRUE(WaitUntil([&] { return ItemText(progress, IDC_PAUSE) == u"暂停"; }));
-    EXPECT_TRUE(WaitUntil([&] { return SizeOf(Out(u"long.avi.zlv")) > written; }));
+    EXPECT_TRUE(WaitUntil([&] { return SizeOf(Out(u"long.avi.zlv.partial")) > written; }));
     EXPECT_TRUE(WaitUntil([&] { return ItemText(progress, IDC_ELAPSED) != elapsed; }));
     Click(progress, IDCANCEL);
   });
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_FALSE(platform::PathExists(Out(u"long.avi.zlv")));
+  EXPECT_FALSE(platform::PathExists(Out(u"long.avi.zlv.partial")));
 }
 
 // Closing the window in any way mid-file cancels: the partial output goes, earlier ones stay.
@@ -370,8 +371,8 @@ TEST_F(ProcessDialogTest, BackgroundAndDetailsLeaveTheBatchRunning) {
     details = Utf8(ItemText(shown, IDC_DETAILS_TEXT));
     PostMessageW(shown, WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_TRUE(WaitGone(shown));
-    uint64_t written = SizeOf(Out(u"long.avi.zlv"));
-    EXPECT_TRUE(WaitUntil([&] { return SizeOf(Out(u"long.avi.zlv")) > written; })) << "the job goes on";
+    uint64_t written = SizeOf(Out(u"long.avi.zlv.partial"));
+    EXPECT_TRUE(WaitUntil([&] { return SizeOf(Out(u"long.avi.zlv.partial")) > written; })) << "the job goes on";
     EXPECT_TRUE(IsWindowVisible(progress));
     Click(progress, IDCANCEL);
   });
