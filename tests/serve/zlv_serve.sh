@@ -153,9 +153,10 @@ media() {
   stop_server "$url"
 }
 
-# A real browser: headless Chromium shows the index page, then loads the WebM video, seeks to 5 s
-# and plays from there without an error. (Headless Chromium's virtual clock does not run media
-# time, so the page cannot wait for currentTime to move on past the seek point.)
+# A real browser: headless Chromium shows the index page, then plays the WebM video from a seek
+# point at 5 s until its currentTime passes 5.5 s, with no error. The player page runs on the real
+# clock (headless Chromium's virtual clock does not run media time) and writes its state into its
+# title, which the test reads from Chromium's DevTools list of pages.
 browser() {
   need ffmpeg
   local chromium
@@ -169,34 +170,39 @@ browser() {
   local url index
   url=$(head -n 1 <<<"$urls")
   index=$(tail -n 1 <<<"$urls")
-  browse() {
-    timeout 120 "$chromium" --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir="$scratch/profile" \
-      --autoplay-policy=no-user-gesture-required --virtual-time-budget=30000 --dump-dom "$1" 2>>browser.err
-  }
-  browse "$index" >index.dom || fail "chromium could not open the index page"
+  local options=(--headless --no-sandbox --disable-gpu --no-first-run --user-data-dir="$scratch/profile"
+    --autoplay-policy=no-user-gesture-required)
+  timeout 120 "$chromium" "${options[@]}" --virtual-time-budget=30000 --dump-dom "$index" >index.dom 2>>browser.err ||
+    fail "chromium could not open the index page"
   grep -q '<video[^>]*clip.webm' index.dom || fail "the index page in the browser lacks the video"
   cat >player.html <<EOF
-<!DOCTYPE html><html><body><video id="v" muted src="$url"></video><pre id="out">pending</pre>
+<!DOCTYPE html><html><head><title>pending</title></head><body><video id="v" muted src="$url"></video>
 <script>
-const v = document.getElementById('v'), out = document.getElementById('out');
+const v = document.getElementById('v');
 let seeked = false;
-v.addEventListener('error', () => { out.textContent = 'error ' + (v.error && v.error.code); });
+const report = text => { if (!document.title.startsWith('error')) document.title = text; };
+v.addEventListener('error', () => { document.title = 'error ' + (v.error && v.error.code); });
 v.addEventListener('loadedmetadata', () => { v.currentTime = 5; });
-v.addEventListener('seeked', () => { seeked = true; v.play(); });
-v.addEventListener('playing', () => {
-  if (seeked && v.currentTime >= 5 && !out.textContent.startsWith('error')) out.textContent = 'passed ' + v.currentTime;
-});
+v.addEventListener('seeked', () => { seeked = true; v.play().catch(e => report('error in play(): ' + e.name)); });
+v.addEventListener('timeupdate', () => { if (seeked && v.currentTime > 5.5) report('passed ' + v.currentTime); });
 </script></body></html>
 EOF
-  # Headless Chromium sometimes writes the page out before the video's first bytes arrived
-  # (its virtual clock ran out first, on a busy machine): up to three tries, each bounded.
-  for _ in 1 2 3; do
-    browse "file://$scratch/player.html" >player.dom || fail "chromium could not open the player page"
-    grep -q '<pre id="out">pending' player.dom || break
+  rm -rf "$scratch/profile"
+  timeout 180 "$chromium" "${options[@]}" --remote-debugging-port=0 "file://$scratch/player.html" 2>>browser.err &
+  local browser_pid=$! port='' title=''
+  for _ in $(seq 600); do
+    port=$(head -n 1 "$scratch/profile/DevToolsActivePort" 2>/dev/null) && [ -n "$port" ] && break
+    sleep 0.1
   done
-  grep -q '<pre id="out">pending' player.dom && skip "headless Chromium did not start loading the video in three tries"
-  grep -q '<pre id="out">passed' player.dom ||
-    fail "the browser did not play from the seek point: $(grep -o '<pre id="out">[^<]*' player.dom)"
+  [ -n "$port" ] || { kill "$browser_pid"; fail "chromium did not open its DevTools port in 60 s"; }
+  for _ in $(seq 240); do
+    title=$(curl -s -m 5 "http://127.0.0.1:$port/json/list" | grep -o '"title": *"\(passed\|error\|pending\)[^"]*"' || true)
+    [[ $title == *'"passed'* || $title == *'"error'* ]] && break
+    sleep 0.5
+  done
+  kill "$browser_pid" 2>/dev/null || true
+  wait "$browser_pid" 2>/dev/null || true
+  [[ $title == *'"passed'* ]] || fail "the browser did not play on from the seek point: ${title:-no page after 120 s}"
   stop_server "$url"
 }
 
