@@ -243,7 +243,6 @@ TickResult CBatchDriver::CollectFinishedFile() {
   uint64_t size = FinishedFileSize();
   job.CloseFiles();
   bool named = MoveFileTo(job.OutputPath(), job.GetDestination(), m_replaceOutput) != 0;
-  if (!named && !m_replaceOutput) return FailCurrentFile(LastErrorCode());
   if (named) {
     doneBefore += size;
     fileDone = 0;
@@ -262,8 +261,9 @@ TickResult CBatchDriver::CollectFinishedFile() {
   return TickResult::kNextFile;
 }
 
-// The old output could not be replaced (a read-only file on Windows, one held open): it stays,
-// the new one goes, and the batch goes on as after an old output that could not be deleted.
+// The output could not take its name: the old output the user agreed to replace is read-only or
+// held open, or a file took the name during the job. What holds the name stays, the new output
+// goes, and the batch goes on as after an old output that could not be deleted.
 void CBatchDriver::ReportNotReplaced(uint32_t errorCode) {
   DeleteFileAt(job.OutputPath());
   SetLastErrorCode(errorCode);

@@ -167,6 +167,25 @@ TEST_F(SafeOutputsTest, TakenPartialNamesAreLeftAlone) {
 #endif
 }
 
+// A file takes the output's name while the job runs (nobody agreed to replace anything): it stays
+// as it was, the new output goes with a word about it, and the batch goes on to the next file.
+TEST_F(SafeOutputsTest, AFileThatTakesTheNameDuringTheJobIsKept) {
+  std::u16string out = Folder(u"out");
+  std::u16string first = scratch.File(u"a.avi"), second = scratch.File(u"b.avi");
+  ASSERT_TRUE(WriteBytes(first, PatternBytes(3000, 5)));
+  ASSERT_TRUE(WriteBytes(second, PatternBytes(4000, 6)));
+  CZelvorArgs request = Request(1, out, {first, second});
+  CScriptedFrontEnd frontEnd;
+  CBatchDriver driver(&frontEnd);
+  ASSERT_EQ(driver.Begin(&request), 1);
+  std::u16string taken = JoinPath(out, u"a.avi.zlv");
+  ASSERT_TRUE(WriteBytes(taken, "came meanwhile"));
+  ASSERT_TRUE(TickUntilEnded(driver)) << "the batch did not end within a minute";
+  EXPECT_EQ(frontEnd.messages, (std::vector<ShownMessage>{{kCannotOverwrite, taken, MessageButtons::kOk}}));
+  EXPECT_EQ(ReadBytes(taken), "came meanwhile");
+  EXPECT_EQ(Listing(out), (std::vector<std::u16string>{u"a.avi.zlv", u"b.avi.zlv"}));
+}
+
 // A stored name of 300 bytes in UTF-8 (Windows allows it) is shortened as zlv mount shortens
 // it, keeping its extension, and the front end is told.
 TEST_F(SafeOutputsTest, LongStoredNameIsShortenedWhereNamesCountBytes) {

@@ -263,9 +263,9 @@ output_taken() {
       run_batch "$mode" $((refused ? 1 : 0)) out "${options[@]}"
       [ -c /dev/full ] || fail "/dev/full is no longer a device"
       if ((refused)); then
-        # Under Wine the job runs under its partial name and then cannot take the link's name
-        # (or, with --overwrite, cannot replace it): the file is reported, whatever the words.
-        if under_wine; then said "$(second_name "$mode"): " "$(second_name "$mode"): "
+        # Under Wine the job runs under its partial name and then cannot take the link's name:
+        # the file is reported as not replaced, and the batch goes on.
+        if under_wine; then said ": cannot replace it: " ": 覆盖文件失败："
         else said ": already exists; file left out" ": 文件已经存在，该文件将会被忽略"; fi
         [ -L "out/$taken" ] || fail "the link was touched"
       else
