@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tests/win32/polled_file.h"
+
 namespace {
 
 HMODULE g_module = nullptr;
@@ -26,8 +28,7 @@ void Record(const wchar_t* call) {
   int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<size_t>(bytes), '\0');
   WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), &utf8[0], bytes, nullptr, nullptr);
-  HANDLE log = CreateFileW((folder + L"\\registration.log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE log = OpenPolledFile((folder + L"\\registration.log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS);
   if (log == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
   WriteFile(log, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tests/win32/polled_file.h"
+
 namespace {
 
 std::wstring OwnFolder() {
@@ -17,8 +19,8 @@ std::wstring OwnFolder() {
 }
 
 void Write(const std::wstring& path, const void* bytes, DWORD size, bool append) {
-  HANDLE file = CreateFileW(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE, 0, nullptr,
-                            append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = OpenPolledFile(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE, 0,
+                               append ? OPEN_ALWAYS : CREATE_ALWAYS);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
   WriteFile(file, bytes, size, &written, nullptr);
