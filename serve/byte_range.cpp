@@ -53,11 +53,11 @@ ByteRange Suffix(const std::string& count, uint64_t size) {
 ByteRange ParseRange(const std::string& header, uint64_t size) {
   std::string value = Trimmed(header);
   if (!StartsWithBytes(value)) return Whole();
-  std::string spec = Trimmed(value.substr(6));
-  if (spec.find(',') != std::string::npos) return Whole();
-  size_t dash = spec.find('-');
+  std::string range = Trimmed(value.substr(6));
+  if (range.find(',') != std::string::npos) return Whole();
+  size_t dash = range.find('-');
   if (dash == std::string::npos) return Whole();
-  std::string from = Trimmed(spec.substr(0, dash)), to = Trimmed(spec.substr(dash + 1));
+  std::string from = Trimmed(range.substr(0, dash)), to = Trimmed(range.substr(dash + 1));
   if (from.empty()) return Suffix(to, size);
   uint64_t first = 0, last = UINT64_MAX;
   if (!ParseNumber(from, &first)) return Whole();
