@@ -36,6 +36,7 @@ class ProgramRun {
   bool started() const { return started_; }
   DWORD thread() const { return info_.dwThreadId; }
   DWORD process() const { return info_.dwProcessId; }
+  HANDLE process_handle() const { return info_.hProcess; }
   // The exit code, or STILL_ACTIVE when the program did not end in time.
   DWORD WaitForExit(int timeoutMs = kProgramExitWaitMs) {
     if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
