@@ -74,6 +74,19 @@ finish() {
   cat last.err >>all.err
   [ "$status" = "$want" ] || { cat last.err >&2; fail "exit status $status, not $want"; }
 }
+# Waits for the zlv begin started, once Ctrl+C was sent delay seconds after its start. A run that
+# has not ended two minutes later hangs: it is ended and the cell fails, saying when the Ctrl+C
+# came, instead of the section waiting out its time-out with nothing said.
+await_interrupted() {
+  local delay=$1
+  for _ in $(seq 1200); do
+    kill -0 "$running" 2>/dev/null || { wait "$running"; return; }
+    sleep 0.1
+  done
+  kill -KILL "$running" 2>/dev/null || true
+  wait "$running" 2>/dev/null || true
+  fail "zlv still ran 120 s after the Ctrl+C sent $delay s after its start"
+}
 # Waits until a file exists and is not empty, that is until the job writing it has begun.
 await_output() {
   for _ in $(seq 1500); do
@@ -368,7 +381,7 @@ interrupt() {
       sleep "$delay"
       kill -INT "$running" 2>/dev/null || true
       local status=0
-      wait "$running" || status=$?
+      await_interrupted "$delay" || status=$?
       interrupted "$status" "$(ls -A out | wc -l)" 3
       local i=0
       for name in f0 f1 f2; do
@@ -485,7 +498,7 @@ passwd_interrupt() {
     sleep "$delay"
     kill -INT "$running" 2>/dev/null || true
     local status=0 changed=()
-    wait "$running" || status=$?
+    await_interrupted "$delay" || status=$?
     local body
     body=$( (head -c 12 plain.bin.zlv; tail -c +29 plain.bin.zlv | head -c -16) | sha256sum)
     for file in box/*.zlv; do
