@@ -29,6 +29,7 @@ struct Shared {
   IServedBytes* bytes = nullptr;
   ServerLimits limits;
   std::atomic<int> connections{0};
+  std::atomic<uint64_t> accepted{0};
 };
 
 std::string Text(beast::string_view view) { return std::string(view.data(), view.size()); }
@@ -167,6 +168,7 @@ struct CHttpServer::State {
     acceptor.async_accept(net::make_strand(context), [this](beast::error_code ec, tcp::socket socket) {
       if (ec == net::error::operation_aborted) return;
       if (ec) return RetryLater();  // out of descriptors, say: try again shortly rather than spin
+      ++shared.accepted;
       if (shared.connections.load() >= shared.limits.connections) {
         beast::error_code ignored;
         socket.close(ignored);
@@ -236,6 +238,8 @@ int CHttpServer::Start(const ServedSite& site, const std::string& address, uint1
 }
 
 uint16_t CHttpServer::Port() const { return m_state ? m_state->shared.site.port : 0; }
+uint64_t CHttpServer::AcceptedConnections() const { return m_state ? m_state->shared.accepted.load() : 0; }
+int CHttpServer::OpenConnections() const { return m_state ? m_state->shared.connections.load() : 0; }
 
 void CHttpServer::Stop() {
   if (!m_state) return;

@@ -38,6 +38,10 @@ class CHttpServer {
   int Start(const ServedSite& site, const std::string& address, uint16_t port, IServedBytes& bytes,
             const ServerLimits& limits, std::string* error);
   uint16_t Port() const;
+  // Connections taken from the system's queue since Start (those over the limit too), and those
+  // open now.
+  uint64_t AcceptedConnections() const;
+  int OpenConnections() const;
   // Stops at once: no handler runs after it begins; every connection and the listener are
   // closed when it returns.
   void Stop();

@@ -139,16 +139,22 @@ TEST_F(HostileClients, FloodOfIdleSlowAndHalfClosedConnectionsEndsClosed) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   long during = ResidentKiB();
-  // Reading would let a stalled answer go on: read only once every time-out has long passed.
-  // A connection the server closed then yields what its buffers held, and its end.
-  std::this_thread::sleep_for(std::chrono::seconds(8));
+  // Reading would let a stalled answer go on: read only once the server has taken every
+  // connection and closed them all. Each then yields what its buffers held, and its end.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while ((m_server.AcceptedConnections() < clients.size() || m_server.OpenConnections() > 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(m_server.AcceptedConnections(), clients.size()) << "connections the server never took, after 90 s";
+  EXPECT_EQ(m_server.OpenConnections(), 0) << "connections the server had not closed after 90 s";
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int open = 0;
   for (int fd : clients) {
     if (!ClosedBy(fd, deadline)) ++open;
     close(fd);
   }
-  EXPECT_EQ(open, 0) << "connections the server had not closed after 90 s";
+  EXPECT_EQ(open, 0) << "connections the client still saw open 30 s later";
   if (kResidentSizeIsOurs) {
     EXPECT_LT(during - before, 64 * 1024) << "resident KiB before " << before << ", during the flood " << during;
   }
