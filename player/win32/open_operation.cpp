@@ -219,13 +219,15 @@ void COpenOperation::Resolved(IMFAsyncResult* result) {
   Complete(status);
 }
 
+// A request the caller cancelled ends as cancelled, whichever step saw it end first: the dialog
+// that Cancel closes may return its own "cancelled" before Cancel completes the request.
 void COpenOperation::Complete(HRESULT status) {
   bool openReturned;
   {
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_completed) return;
     m_completed = true;
-    m_status = status;
+    m_status = m_cancelled && FAILED(status) ? MF_E_OPERATION_CANCELLED : status;
     if (FAILED(status)) m_object.Reset();
     openReturned = m_openReturned;
   }
