@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "tests/test_support.h"
+#include "tests/win32/dialog_driver.h"
 #include "tests/win32/program_run.h"
 #include "tests/win32/zelvor_exe_paths.h"
 
@@ -33,14 +34,6 @@ HANDLE SendConsoleEvent(HANDLE process, DWORD event) {
                             nullptr);
 }
 
-bool WaitUntilExists(const std::u16string& path, ProgramRun& run) {
-  for (int i = 0; i < 6000; ++i, Sleep(10)) {
-    if (PathExists(path)) return true;
-    if (run.WaitForExit(0) != STILL_ACTIVE) return false;
-  }
-  return false;
-}
-
 TEST(ZlvConsoleEvents, CloseLogoffAndShutdownRemoveTheCurrentOutputBeforeTheHandlerReturns) {
   const struct {
     DWORD event;
@@ -58,7 +51,8 @@ TEST(ZlvConsoleEvents, CloseLogoffAndShutdownRemoveTheCurrentOutputBeforeTheHand
                    scratch.path());
     ASSERT_TRUE(zlv.started());
     const std::u16string partial = platform::JoinPath(out, u"big.avi.zlv.partial");
-    ASSERT_TRUE(WaitUntilExists(partial, zlv)) << "the job never started";
+    gui_test::WaitUntil([&] { return PathExists(partial) || zlv.WaitForExit(0) != STILL_ACTIVE; }, 60000);
+    ASSERT_TRUE(PathExists(partial)) << "the job never started";
 
     HANDLE thread = SendConsoleEvent(zlv.process_handle(), e.event);
     ASSERT_TRUE(thread) << "error " << GetLastError();
