@@ -74,13 +74,50 @@ finish() {
   cat last.err >>all.err
   [ "$status" = "$want" ] || { cat last.err >&2; fail "exit status $status, not $want"; }
 }
+# Under Wine, Ctrl+C is SIGINT, and Wine's handler of it starts a thread from inside the signal
+# handler. When the signal lands while Wine's own Unix side is in malloc, glibc's heap is
+# corrupted: glibc says "Fatal glibc error" and the process then hangs on the heap's lock. No code
+# of zlv.exe runs on that heap (and a Windows program of a few lines that only opens, renames and
+# deletes files hangs on Ctrl+C under Wine too), so such a round says nothing about zlv: it is
+# logged where tools/test shows Wine's restarts, and run again.
+wine_broke=
+wine_heap_fault() { under_wine && grep -qF "Fatal glibc error" last.err; }
+note_wine_heap_fault() {
+  local logs
+  logs=$(dirname "$ZLV_RUNNER")/../build/logs
+  mkdir -p "$logs"
+  echo "$(date '+%F %T') zlv_fault_matrix $section, $cell: Wine corrupted its own heap on the Ctrl+C; round run once more" >>"$logs/wine-restarts.log"
+  echo "note: $cell: Wine corrupted its own heap on the Ctrl+C (\"Fatal glibc error\"): the round is run once more"
+}
+# Runs a round of Ctrl+C, and once more if Wine broke it: rerun_if_wine_broke FUNCTION ARGS...
+rerun_if_wine_broke() {
+  wine_broke=
+  "$@"
+  [ -n "$wine_broke" ] || return 0
+  note_wine_heap_fault
+  wine_broke=
+  "$@"
+  [ -z "$wine_broke" ] || fail "Wine corrupted its own heap on the Ctrl+C twice in a row"
+}
+
 # Waits for the zlv begin started, once Ctrl+C was sent delay seconds after its start. A run that
 # has not ended two minutes later hangs: it is ended and the cell fails, saying when the Ctrl+C
-# came, instead of the section waiting out its time-out with nothing said.
+# came, instead of the section waiting out its time-out with nothing said. A run Wine broke is
+# ended at once and marked in wine_broke; the round then stops and is run again.
 await_interrupted() {
-  local delay=$1
+  local delay=$1 status=0
   for _ in $(seq 1200); do
-    kill -0 "$running" 2>/dev/null || { wait "$running"; return; }
+    if wine_heap_fault; then
+      kill -KILL "$running" 2>/dev/null || true
+      wait "$running" 2>/dev/null || true
+      wine_broke=1
+      return 0
+    fi
+    if ! kill -0 "$running" 2>/dev/null; then
+      wait "$running" || status=$?
+      wine_heap_fault && wine_broke=1
+      return "$status"
+    fi
     sleep 0.1
   done
   kill -KILL "$running" 2>/dev/null || true
@@ -370,29 +407,33 @@ interrupt() {
     # Sparse sources long enough that every moment falls well after start-up, however fast
     # the cipher: under Wine an earlier Ctrl+C ends zlv.exe before its entry point (status 0).
     make_sources "$mode" $((64 << 20)) $((64 << 20)) $((64 << 20))
-    local whole_run started delay
+    local whole_run started
     whole_run=$(run_time_ms "$mode" -q --password-file pw -o out $(sources "$mode"))
     started=$(started_ms)
     for round in $(seq "$rounds"); do
-      cell="$mode Ctrl+C, round $round"
-      rm -rf out && mkdir out
-      delay=$(random_moment "$started" "$whole_run")
-      begin "$mode" -q --password-file pw -o out $(sources "$mode")
-      sleep "$delay"
-      kill -INT "$running" 2>/dev/null || true
-      local status=0
-      await_interrupted "$delay" || status=$?
-      interrupted "$status" "$(ls -A out | wc -l)" 3
-      local i=0
-      for name in f0 f1 f2; do
-        [ -e "out/$(output_name "$mode" $i)" ] && whole "$mode" out $i
-        i=$((i + 1))
-      done
-      [ "$(ls -A out | wc -l)" -le 3 ] || fail "debris in the output folder: $(ls -A out)"
-      sources_unchanged
-      echo "ok: $cell (exit $status, $(ls -A out | wc -l) outputs)"
+      rerun_if_wine_broke interrupt_round "$mode" "$round" "$started" "$whole_run"
     done
   done
+}
+interrupt_round() {
+  local mode=$1 round=$2 started=$3 whole_run=$4 delay status=0
+  cell="$mode Ctrl+C, round $round"
+  rm -rf out && mkdir out
+  delay=$(random_moment "$started" "$whole_run")
+  begin "$mode" -q --password-file pw -o out $(sources "$mode")
+  sleep "$delay"
+  kill -INT "$running" 2>/dev/null || true
+  await_interrupted "$delay" || status=$?
+  [ -z "$wine_broke" ] || return 0
+  interrupted "$status" "$(ls -A out | wc -l)" 3
+  local i=0
+  for name in f0 f1 f2; do
+    [ -e "out/$(output_name "$mode" $i)" ] && whole "$mode" out $i
+    i=$((i + 1))
+  done
+  [ "$(ls -A out | wc -l)" -le 3 ] || fail "debris in the output folder: $(ls -A out)"
+  sources_unchanged
+  echo "ok: $cell (exit $status, $(ls -A out | wc -l) outputs)"
 }
 
 # The signals that end a run from outside (a closed terminal, kill, timeout, a logout) take
@@ -484,33 +525,36 @@ passwd_interrupt() {
   local count=40 rounds=$(under_wine && echo 3 || echo 6)
   head -c 40000 /dev/urandom >plain.bin
   expect 0 encrypt -q --password-file pw plain.bin
-  local whole_run started delay
+  local whole_run started
   mkdir box
   for i in $(seq "$count"); do cp plain.bin.zlv "box/c$i.zlv"; done
   whole_run=$(run_time_ms passwd -q --password-file pw --new-password-file new box/*.zlv)
   started=$(started_ms)
   for round in $(seq "$rounds"); do
-    cell="passwd Ctrl+C, round $round"
-    rm -rf box && mkdir box
-    for i in $(seq "$count"); do cp plain.bin.zlv "box/c$i.zlv"; done
-    delay=$(random_moment "$started" "$whole_run")
-    begin passwd -q --password-file pw --new-password-file new box/*.zlv
-    sleep "$delay"
-    kill -INT "$running" 2>/dev/null || true
-    local status=0 changed=()
-    await_interrupted "$delay" || status=$?
-    local body
-    body=$( (head -c 12 plain.bin.zlv; tail -c +29 plain.bin.zlv | head -c -16) | sha256sum)
-    for file in box/*.zlv; do
-      [ "$( (head -c 12 "$file"; tail -c +29 "$file" | head -c -16) | sha256sum)" = "$body" ] ||
-        fail "$file: more than the key block and the check value changed"
-      cmp -s "$file" plain.bin.zlv || changed+=("$file")
-    done
-    interrupted "$status" "${#changed[@]}" "$count"
-    # The unchanged ones open with the old password as before; the changed ones with the new.
-    ((${#changed[@]} == 0)) || expect 0 check -q --password-file new "${changed[@]}"
-    echo "ok: $cell (exit $status, ${#changed[@]} of $count changed)"
+    rerun_if_wine_broke passwd_interrupt_round "$round" "$count" "$started" "$whole_run"
   done
+}
+passwd_interrupt_round() {
+  local round=$1 count=$2 started=$3 whole_run=$4 delay status=0 changed=() body
+  cell="passwd Ctrl+C, round $round"
+  rm -rf box && mkdir box
+  for i in $(seq "$count"); do cp plain.bin.zlv "box/c$i.zlv"; done
+  delay=$(random_moment "$started" "$whole_run")
+  begin passwd -q --password-file pw --new-password-file new box/*.zlv
+  sleep "$delay"
+  kill -INT "$running" 2>/dev/null || true
+  await_interrupted "$delay" || status=$?
+  [ -z "$wine_broke" ] || return 0
+  body=$( (head -c 12 plain.bin.zlv; tail -c +29 plain.bin.zlv | head -c -16) | sha256sum)
+  for file in box/*.zlv; do
+    [ "$( (head -c 12 "$file"; tail -c +29 "$file" | head -c -16) | sha256sum)" = "$body" ] ||
+      fail "$file: more than the key block and the check value changed"
+    cmp -s "$file" plain.bin.zlv || changed+=("$file")
+  done
+  interrupted "$status" "${#changed[@]}" "$count"
+  # The unchanged ones open with the old password as before; the changed ones with the new.
+  ((${#changed[@]} == 0)) || expect 0 check -q --password-file new "${changed[@]}"
+  echo "ok: $cell (exit $status, ${#changed[@]} of $count changed)"
 }
 
 # zlv passwd killed at each of its writes, flushes, renames and deletes in turn (strace's fault
