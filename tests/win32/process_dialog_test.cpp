@@ -54,17 +54,24 @@ class TitleRecorder {
 TitleRecorder* TitleRecorder::s_self = nullptr;
 
 // The progress window, shown, whether or not a message box is in front of it.
-HWND WaitForProgress(DWORD uiThread) {
-  HWND found = nullptr;
+// The dialog manager shows the progress dialog at its first idle moment. A job that fails at once
+// can have its message box up before that (on a loaded machine the first message the dialog
+// takes may be its poll timer), so a test of such a job asks for the dialog shown or not.
+HWND WaitForProgress(DWORD uiThread, bool shown = true) {
+  struct Search {
+    bool shown;
+    HWND found;
+  } search{shown, nullptr};
   WaitUntil([&] {
-    EnumThreadWindows(uiThread, [](HWND w, LPARAM out) {
-      if (!IsWindowVisible(w) || !GetDlgItem(w, IDC_PAUSE)) return TRUE;
-      *reinterpret_cast<HWND*>(out) = w;
+    EnumThreadWindows(uiThread, [](HWND w, LPARAM data) {
+      auto* search = reinterpret_cast<Search*>(data);
+      if ((search->shown && !IsWindowVisible(w)) || !GetDlgItem(w, IDC_PAUSE)) return TRUE;
+      search->found = w;
       return FALSE;
-    }, reinterpret_cast<LPARAM>(&found));
-    return found != nullptr;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found != nullptr;
   });
-  return found;
+  return search.found;
 }
 
 // From the folder entry: the job holds its output open without sharing.
@@ -264,7 +271,7 @@ TEST_F(ProcessDialogTest, OldOutputSurvivesAJobThatDoesNotFinish) {
     }
     Run(Request({source}, true, folder), [&](DWORD ui) {
       if (c.oldOutput) AnswerMessageBox(ui, nullptr, IDYES);
-      HWND progress = WaitForProgress(ui);
+      HWND progress = WaitForProgress(ui, !c.diskFull);
       ASSERT_TRUE(progress);
       if (c.diskFull) {
         AnswerMessageBox(ui, progress, IDOK);
@@ -339,7 +346,7 @@ TEST_F(ProcessDialogTest, DiskFullEndsTheBatchAndDeletesThePartialOutput) {
                                          Source(u"next.avi", "next")};
   MessageBoxSeen seen;
   INT_PTR result = Run(Request(sources, true, disk.path()), [&](DWORD ui) {
-    HWND progress = WaitForProgress(ui);
+    HWND progress = WaitForProgress(ui, false);
     ASSERT_TRUE(progress);
     seen = AnswerMessageBox(ui, progress, IDOK);
   });
