@@ -53,10 +53,10 @@ class TitleRecorder {
 };
 TitleRecorder* TitleRecorder::s_self = nullptr;
 
-// The progress window, shown, whether or not a message box is in front of it.
-// The dialog manager shows the progress dialog at its first idle moment. A job that fails at once
-// can have its message box up before that (on a loaded machine the first message the dialog
-// takes may be its poll timer), so a test of such a job asks for the dialog shown or not.
+// The progress window, shown, whether or not a message box is in front of it. The dialog manager
+// shows it at its first idle moment; a job that fails at once can have its message box up before
+// that (on a loaded machine the first message the dialog takes may be its poll timer), so a test
+// of such a job asks for the window shown or not.
 HWND WaitForProgress(DWORD uiThread, bool shown = true) {
   struct Search {
     bool shown;
