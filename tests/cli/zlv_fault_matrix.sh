@@ -79,8 +79,7 @@ finish() {
 # corrupted: glibc says "Fatal glibc error" and the process then hangs on the heap's lock. No code
 # of zlv.exe runs on that heap (and a Windows program of a few lines that only opens, renames and
 # deletes files hangs on Ctrl+C under Wine too), so such a round says nothing about zlv: it is
-# logged where tools/test shows Wine's restarts, and run again.
-wine_broke=
+# logged where tools/test shows Wine's restarts, and run again. Its message stays in last.err.
 wine_heap_fault() { under_wine && grep -qF "Fatal glibc error" last.err; }
 note_wine_heap_fault() {
   local logs
@@ -91,33 +90,26 @@ note_wine_heap_fault() {
 }
 # Runs a round of Ctrl+C, and once more if Wine broke it: rerun_if_wine_broke FUNCTION ARGS...
 rerun_if_wine_broke() {
-  wine_broke=
   "$@"
-  [ -n "$wine_broke" ] || return 0
+  wine_heap_fault || return 0
   note_wine_heap_fault
-  wine_broke=
   "$@"
-  [ -z "$wine_broke" ] || fail "Wine corrupted its own heap on the Ctrl+C twice in a row"
+  if wine_heap_fault; then fail "Wine corrupted its own heap on the Ctrl+C twice in a row"; fi
 }
 
 # Waits for the zlv begin started, once Ctrl+C was sent delay seconds after its start. A run that
 # has not ended two minutes later hangs: it is ended and the cell fails, saying when the Ctrl+C
 # came, instead of the section waiting out its time-out with nothing said. A run Wine broke is
-# ended at once and marked in wine_broke; the round then stops and is run again.
+# ended at once; the round then stops and is run again.
 await_interrupted() {
-  local delay=$1 status=0
+  local delay=$1
   for _ in $(seq 1200); do
     if wine_heap_fault; then
       kill -KILL "$running" 2>/dev/null || true
       wait "$running" 2>/dev/null || true
-      wine_broke=1
       return 0
     fi
-    if ! kill -0 "$running" 2>/dev/null; then
-      wait "$running" || status=$?
-      wine_heap_fault && wine_broke=1
-      return "$status"
-    fi
+    kill -0 "$running" 2>/dev/null || { wait "$running"; return; }
     sleep 0.1
   done
   kill -KILL "$running" 2>/dev/null || true
@@ -424,7 +416,7 @@ interrupt_round() {
   sleep "$delay"
   kill -INT "$running" 2>/dev/null || true
   await_interrupted "$delay" || status=$?
-  [ -z "$wine_broke" ] || return 0
+  if wine_heap_fault; then return 0; fi
   interrupted "$status" "$(ls -A out | wc -l)" 3
   local i=0
   for name in f0 f1 f2; do
@@ -544,7 +536,7 @@ passwd_interrupt_round() {
   sleep "$delay"
   kill -INT "$running" 2>/dev/null || true
   await_interrupted "$delay" || status=$?
-  [ -z "$wine_broke" ] || return 0
+  if wine_heap_fault; then return 0; fi
   body=$( (head -c 12 plain.bin.zlv; tail -c +29 plain.bin.zlv | head -c -16) | sha256sum)
   for file in box/*.zlv; do
     [ "$( (head -c 12 "$file"; tail -c +29 "$file" | head -c -16) | sha256sum)" = "$body" ] ||
