@@ -1,5 +1,5 @@
 // zlv mount's file system on FUSE 3: one folder holding one read-only file per container, each
-// read through its container reader on whichever of FUSE's threads asks.
+// read through its container reader.
 #define FUSE_USE_VERSION 312
 #include <fuse.h>
 #include <malloc.h>
@@ -7,13 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "cli/mount_service.h"
@@ -177,18 +175,16 @@ struct fuse* NewFileSystem(MountState* state, const fuse_operations& operations)
   return fileSystem;
 }
 
-// One FUSE thread for each core at most: more only take turns deciphering. Each request's reply
-// buffer comes from the allocator, which is told to keep freed buffers of up to a request's size
-// for the next request rather than give them back to the system and fault them in again.
+// One thread serves every request. A file read from start to end reaches us one read-ahead
+// window at a time, each sent only once the reader has used the one before, so a second thread
+// would only wait; and a waiting thread is what the kernel wakes, where the one that just
+// replied is already at hand for the next request. Each request's reply buffer comes from the
+// allocator, which is told to keep freed buffers of up to a request's size for the next request
+// rather than give them back to the system and fault them in again.
 int Loop(struct fuse* fileSystem) {
   mallopt(M_MMAP_THRESHOLD, 2 * kMaxRead);
   mallopt(M_TRIM_THRESHOLD, 8 * kMaxRead);
-  fuse_loop_config* config = fuse_loop_cfg_create();
-  if (!config) return -1;
-  fuse_loop_cfg_set_max_threads(config, std::max(2u, std::thread::hardware_concurrency()));
-  int status = fuse_loop_mt(fileSystem, config);
-  fuse_loop_cfg_destroy(config);
-  return status;
+  return fuse_loop(fileSystem);
 }
 
 }  // namespace
