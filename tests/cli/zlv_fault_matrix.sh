@@ -7,9 +7,10 @@
 # reported with its message and a nonzero exit status, and that earlier outputs are whole.
 #   zlv_fault_matrix.sh SECTION
 # Environment as for zlv_end_to_end.sh: ZLV the program, ZLV_RUNNER what runs it (tools/wine-run
-# for zlv.exe), ZLV_LANGUAGE the language zlv speaks (en or zh). Paths given to zlv are relative
-# to the scratch folder, so that zlv.exe under Wine sees them too. Mounting the small disks needs
-# root; exit status 77 means the section was skipped.
+# for zlv.exe), ZLV_LANGUAGE the language zlv speaks (en or zh); under Wine also ZLV_CTRL_C,
+# console_ctrl_c.exe, for the Ctrl+C rounds. Paths given to zlv are relative to the scratch
+# folder, so that zlv.exe under Wine sees them too. Mounting the small disks needs root; exit
+# status 77 means the section was skipped.
 set -euo pipefail
 
 section=${1:?section}
@@ -74,41 +75,38 @@ finish() {
   cat last.err >>all.err
   [ "$status" = "$want" ] || { cat last.err >&2; fail "exit status $status, not $want"; }
 }
-# Under Wine, Ctrl+C is SIGINT, and Wine's handler of it starts a thread from inside the signal
-# handler. When the signal lands while Wine's own Unix side is in malloc, glibc's heap is
-# corrupted: glibc says "Fatal glibc error" and the process then hangs on the heap's lock. No code
-# of zlv.exe runs on that heap (and a Windows program of a few lines that only opens, renames and
-# deletes files hangs on Ctrl+C under Wine too), so such a round says nothing about zlv: it is
-# logged where tools/test shows Wine's restarts, and run again. Its message stays in last.err.
-wine_heap_fault() { under_wine && grep -qF "Fatal glibc error" last.err; }
-note_wine_heap_fault() {
-  local logs
-  logs=$(dirname "$ZLV_RUNNER")/../build/logs
-  mkdir -p "$logs"
-  echo "$(date '+%F %T') zlv_fault_matrix $section, $cell: Wine corrupted its own heap on the Ctrl+C; round run once more" >>"$logs/wine-restarts.log"
-  echo "note: $cell: Wine corrupted its own heap on the Ctrl+C (\"Fatal glibc error\"): the round is run once more"
-}
-# Runs a round of Ctrl+C, and once more if Wine broke it: rerun_if_wine_broke FUNCTION ARGS...
-rerun_if_wine_broke() {
-  "$@"
-  wine_heap_fault || return 0
-  note_wine_heap_fault
-  "$@"
-  if wine_heap_fault; then fail "Wine corrupted its own heap on the Ctrl+C twice in a row"; fi
+# zlv as the Ctrl+C rounds run it. Natively Ctrl+C is a SIGINT, as a terminal sends it. Under
+# Wine zlv.exe runs inside console_ctrl_c.exe (ZLV_CTRL_C), which gives it Ctrl+C as Windows does
+# once the file ctrl-c.now appears: Wine's own SIGINT handler starts a thread from inside the
+# signal handler and, about once in a hundred Ctrl+Cs to a program busy with files, hangs the
+# process in Wine's code, whatever the program. A direct command, so that $! is what runs zlv.
+if under_wine; then
+  interruptible_zlv=(env -u LC_ALL -u LC_MESSAGES LANG="$zlv_locale" ZELVOR_WINE_LOCALE="$zlv_locale" "$ZLV_RUNNER"
+                     "${ZLV_CTRL_C:-}" ctrl-c.now "Z:${ZLV//\//\\}")
+else
+  interruptible_zlv=("${zlv_command[@]}")
+fi
+# Starts zlv and gives it Ctrl+C delay seconds later: interrupt_after DELAY ARGS...
+interrupt_after() {
+  local delay=$1
+  shift
+  rm -f ctrl-c.now
+  "${interruptible_zlv[@]}" "$@" >last.out 2>last.err &
+  running=$!
+  sleep "$delay"
+  if under_wine; then
+    : >ctrl-c.now
+  else
+    kill -INT "$running" 2>/dev/null || true
+  fi
 }
 
-# Waits for the zlv begin started, once Ctrl+C was sent delay seconds after its start. A run that
-# has not ended two minutes later hangs: it is ended and the cell fails, saying when the Ctrl+C
-# came, instead of the section waiting out its time-out with nothing said. A run Wine broke is
-# ended at once; the round then stops and is run again.
+# Waits for the zlv interrupt_after started, Ctrl+C sent delay seconds after its start. A run
+# that has not ended two minutes later hangs: it is ended and the cell fails, saying when the
+# Ctrl+C came, instead of the section waiting out its time-out with nothing said.
 await_interrupted() {
   local delay=$1
   for _ in $(seq 1200); do
-    if wine_heap_fault; then
-      kill -KILL "$running" 2>/dev/null || true
-      wait "$running" 2>/dev/null || true
-      return 0
-    fi
     kill -0 "$running" 2>/dev/null || { wait "$running"; return; }
     sleep 0.1
   done
@@ -130,13 +128,18 @@ await_output() {
 # such a run after zlv has started, in seconds for sleep. A Ctrl+C that reaches zlv.exe under Wine
 # before its entry point ends it with status 0 and nothing done, which no program can prevent;
 # twice the time of "zlv --version" keeps the moments clear of that.
+# How long zlv takes, run as the Ctrl+C rounds run it: run_time_ms ARGS...
 run_time_ms() {
   local start
+  under_wine && [ -z "${ZLV_CTRL_C:-}" ] && fail "ZLV_CTRL_C does not name console_ctrl_c.exe"
   start=$(date +%s%N)
-  zlv "$@" >/dev/null 2>&1 || true
+  rm -f ctrl-c.now
+  "${interruptible_zlv[@]}" "$@" >/dev/null 2>&1 || true
   echo $((($(date +%s%N) - start) / 1000000 + 1))
 }
-started_ms() { echo $((2 * $(run_time_ms --version))); }
+# The earliest moment for a Ctrl+C: well after zlv's start-up (natively twice a whole run of
+# zlv --version; under Wine, where most of such a run is starting the two Wine processes, once).
+started_ms() { echo $(($(under_wine && echo 1 || echo 2) * $(run_time_ms --version))); }
 random_moment() {
   local started=$1 whole=$2
   ((started < whole)) || started=0
@@ -403,7 +406,7 @@ interrupt() {
     whole_run=$(run_time_ms "$mode" -q --password-file pw -o out $(sources "$mode"))
     started=$(started_ms)
     for round in $(seq "$rounds"); do
-      rerun_if_wine_broke interrupt_round "$mode" "$round" "$started" "$whole_run"
+      interrupt_round "$mode" "$round" "$started" "$whole_run"
     done
   done
 }
@@ -412,11 +415,8 @@ interrupt_round() {
   cell="$mode Ctrl+C, round $round"
   rm -rf out && mkdir out
   delay=$(random_moment "$started" "$whole_run")
-  begin "$mode" -q --password-file pw -o out $(sources "$mode")
-  sleep "$delay"
-  kill -INT "$running" 2>/dev/null || true
+  interrupt_after "$delay" "$mode" -q --password-file pw -o out $(sources "$mode")
   await_interrupted "$delay" || status=$?
-  if wine_heap_fault; then return 0; fi
   interrupted "$status" "$(ls -A out | wc -l)" 3
   local i=0
   for name in f0 f1 f2; do
@@ -513,40 +513,56 @@ passwd_faults() {
 # Ctrl+C at random moments during passwd over many containers: each opens with exactly one of
 # the two passwords, and its data region and stored name are untouched.
 passwd_interrupt() {
-  # Each change is flushed to the disk (milliseconds): forty containers make a run long enough.
-  local count=40 rounds=$(under_wine && echo 3 || echo 6)
+  # Enough containers that most of a run is changing them, not starting: forty, each change
+  # flushed to the disk, took under 15 ms natively here and 0.1 s under Wine, so the Ctrl+C came
+  # after the end in every native round.
+  local count=$(under_wine && echo 200 || echo 300) rounds=$(under_wine && echo 3 || echo 6)
   head -c 40000 /dev/urandom >plain.bin
   expect 0 encrypt -q --password-file pw plain.bin
+  # A change gives the same bytes every time: changed.zlv is what a whole one leaves, and it
+  # differs only in the key block (bytes 12 to 27) and the check value (the last 16 bytes).
+  cp plain.bin.zlv changed.zlv
+  expect 0 passwd -q --password-file pw --new-password-file new changed.zlv
+  expect 0 check -q --password-file new changed.zlv
+  local size
+  size=$(stat -c %s plain.bin.zlv)
+  [ "$(stat -c %s changed.zlv)" = "$size" ] && cmp -s -n 12 changed.zlv plain.bin.zlv &&
+    cmp -s -i 28 -n $((size - 44)) changed.zlv plain.bin.zlv ||
+    fail "a password change touched more than the key block and the check value"
   local whole_run started
-  mkdir box
-  for i in $(seq "$count"); do cp plain.bin.zlv "box/c$i.zlv"; done
+  fill_box "$count"
   whole_run=$(run_time_ms passwd -q --password-file pw --new-password-file new box/*.zlv)
   started=$(started_ms)
   for round in $(seq "$rounds"); do
-    rerun_if_wine_broke passwd_interrupt_round "$round" "$count" "$started" "$whole_run"
+    passwd_interrupt_round "$round" "$count" "$started" "$whole_run"
   done
 }
-passwd_interrupt_round() {
-  local round=$1 count=$2 started=$3 whole_run=$4 delay status=0 changed=() body
-  cell="passwd Ctrl+C, round $round"
+# box/c1.zlv ... box/cCOUNT.zlv, each a copy of plain.bin.zlv: fill_box COUNT
+fill_box() {
   rm -rf box && mkdir box
-  for i in $(seq "$count"); do cp plain.bin.zlv "box/c$i.zlv"; done
+  tee $(seq -f box/c%g.zlv "$1") <plain.bin.zlv >/dev/null
+}
+# Every container is left either as it was or as a whole change leaves it, byte for byte, and
+# nothing else is left beside them.
+passwd_interrupt_round() {
+  local round=$1 count=$2 started=$3 whole_run=$4 delay status=0 changed=0 before after hash file
+  cell="passwd Ctrl+C, round $round"
+  fill_box "$count"
   delay=$(random_moment "$started" "$whole_run")
-  begin passwd -q --password-file pw --new-password-file new box/*.zlv
-  sleep "$delay"
-  kill -INT "$running" 2>/dev/null || true
+  interrupt_after "$delay" passwd -q --password-file pw --new-password-file new box/*.zlv
   await_interrupted "$delay" || status=$?
-  if wine_heap_fault; then return 0; fi
-  body=$( (head -c 12 plain.bin.zlv; tail -c +29 plain.bin.zlv | head -c -16) | sha256sum)
-  for file in box/*.zlv; do
-    [ "$( (head -c 12 "$file"; tail -c +29 "$file" | head -c -16) | sha256sum)" = "$body" ] ||
-      fail "$file: more than the key block and the check value changed"
-    cmp -s "$file" plain.bin.zlv || changed+=("$file")
-  done
-  interrupted "$status" "${#changed[@]}" "$count"
-  # The unchanged ones open with the old password as before; the changed ones with the new.
-  ((${#changed[@]} == 0)) || expect 0 check -q --password-file new "${changed[@]}"
-  echo "ok: $cell (exit $status, ${#changed[@]} of $count changed)"
+  read -r before _ < <(sha256sum plain.bin.zlv)
+  read -r after _ < <(sha256sum changed.zlv)
+  while read -r hash file; do
+    case $hash in
+      "$before") ;;
+      "$after") changed=$((changed + 1)) ;;
+      *) fail "$file: neither as it was nor as a whole password change leaves it" ;;
+    esac
+  done < <(sha256sum box/*.zlv)
+  [ "$(ls -A box | wc -l)" = "$count" ] || fail "debris beside the containers: $(ls -A box | grep -v '^c[0-9]*\.zlv$')"
+  interrupted "$status" "$changed" "$count"
+  echo "ok: $cell (exit $status, $changed of $count changed)"
 }
 
 # zlv passwd killed at each of its writes, flushes, renames and deletes in turn (strace's fault

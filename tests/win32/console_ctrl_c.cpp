@@ -1,0 +1,83 @@
+// Runs a console program and gives it Ctrl+C the way Windows does once the file TRIGGER appears:
+//   console_ctrl_c.exe TRIGGER PROGRAM [ARG...]
+// Windows delivers Ctrl+C on a thread it starts in the program at CtrlRoutine. Under Wine, Ctrl+C
+// from a terminal is a SIGINT instead, and Wine's handler of it starts that thread from inside
+// the signal handler, which now and then hangs the process in Wine's own code: a script that
+// needs Ctrl+C at many moments runs the program through this instead. The program's output goes
+// where this one's goes, and its exit status is this one's.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// One argument, written so that the program's command-line parsing gives it back as it is.
+std::wstring Quoted(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+HANDLE InheritableStdHandle(DWORD which) {
+  HANDLE handle = GetStdHandle(which);
+  if (handle && handle != INVALID_HANDLE_VALUE) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  return handle;
+}
+
+bool SendCtrlC(HANDLE process) {
+  auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+  HANDLE thread = routine ? CreateRemoteThread(process, nullptr, 0, routine,
+                                               reinterpret_cast<void*>(static_cast<uintptr_t>(CTRL_C_EVENT)), 0, nullptr)
+                          : nullptr;
+  if (!thread) return false;
+  CloseHandle(thread);
+  return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    std::fputs("usage: console_ctrl_c TRIGGER PROGRAM [ARG...]\n", stderr);
+    return 2;
+  }
+  const wchar_t* trigger = argv[1];
+  std::wstring line = Quoted(argv[2]);
+  for (int i = 3; i < argc; ++i) line += L" " + Quoted(argv[i]);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = InheritableStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = InheritableStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = InheritableStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION child = {};
+  if (!CreateProcessW(argv[2], line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
+    std::fprintf(stderr, "console_ctrl_c: cannot start %ls: error %lu\n", argv[2], GetLastError());
+    return 2;
+  }
+  CloseHandle(child.hThread);
+  bool sent = false;
+  while (WaitForSingleObject(child.hProcess, 5) == WAIT_TIMEOUT) {
+    if (sent || GetFileAttributesW(trigger) == INVALID_FILE_ATTRIBUTES) continue;
+    sent = true;
+    if (!SendCtrlC(child.hProcess)) std::fprintf(stderr, "console_ctrl_c: Ctrl+C not delivered: error %lu\n", GetLastError());
+  }
+  DWORD status = 1;
+  GetExitCodeProcess(child.hProcess, &status);
+  CloseHandle(child.hProcess);
+  return static_cast<int>(status);
+}
