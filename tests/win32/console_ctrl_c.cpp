@@ -7,9 +7,10 @@
 // where this one's goes, and its exit status is this one's.
 #include <windows.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "tests/win32/console_event.h"
 
 namespace {
 
@@ -35,17 +36,6 @@ HANDLE InheritableStdHandle(DWORD which) {
   HANDLE handle = GetStdHandle(which);
   if (handle && handle != INVALID_HANDLE_VALUE) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   return handle;
-}
-
-bool SendCtrlC(HANDLE process) {
-  auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
-  HANDLE thread = routine ? CreateRemoteThread(process, nullptr, 0, routine,
-                                               reinterpret_cast<void*>(static_cast<uintptr_t>(CTRL_C_EVENT)), 0, nullptr)
-                          : nullptr;
-  if (!thread) return false;
-  CloseHandle(thread);
-  return true;
 }
 
 }  // namespace
@@ -74,7 +64,12 @@ int wmain(int argc, wchar_t** argv) {
   while (WaitForSingleObject(child.hProcess, 5) == WAIT_TIMEOUT) {
     if (sent || GetFileAttributesW(trigger) == INVALID_FILE_ATTRIBUTES) continue;
     sent = true;
-    if (!SendCtrlC(child.hProcess)) std::fprintf(stderr, "console_ctrl_c: Ctrl+C not delivered: error %lu\n", GetLastError());
+    HANDLE thread = SendConsoleEvent(child.hProcess, CTRL_C_EVENT);
+    if (!thread) {
+      std::fprintf(stderr, "console_ctrl_c: Ctrl+C not delivered: error %lu\n", GetLastError());
+      continue;
+    }
+    CloseHandle(thread);
   }
   DWORD status = 1;
   GetExitCodeProcess(child.hProcess, &status);

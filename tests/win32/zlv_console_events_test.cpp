@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "tests/test_support.h"
+#include "tests/win32/console_event.h"
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/program_run.h"
 #include "tests/win32/zelvor_exe_paths.h"
@@ -24,15 +24,6 @@ using platform::PathExists;
 // Long enough that no machine finishes it while the test waits (a sparse file takes no room).
 constexpr uint64_t kLongSource = 64ull << 30;
 constexpr DWORD kHandlerWaitMs = 30000;
-
-// Starts the thread the system starts for a console event, in another process.
-HANDLE SendConsoleEvent(HANDLE process, DWORD event) {
-  auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
-  if (!routine) return nullptr;
-  return CreateRemoteThread(process, nullptr, 0, routine, reinterpret_cast<void*>(static_cast<uintptr_t>(event)), 0,
-                            nullptr);
-}
 
 TEST(ZlvConsoleEvents, CloseLogoffAndShutdownRemoveTheCurrentOutputBeforeTheHandlerReturns) {
   const struct {
