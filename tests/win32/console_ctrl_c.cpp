@@ -10,27 +10,10 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/player_choice.h"
 #include "tests/win32/console_event.h"
 
 namespace {
-
-// One argument, written so that the program's command-line parsing gives it back as it is.
-std::wstring Quoted(const std::wstring& argument) {
-  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
-  std::wstring quoted = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(2 * backslashes, L'\\');
-  return quoted + L"\"";
-}
 
 HANDLE InheritableStdHandle(DWORD which) {
   HANDLE handle = GetStdHandle(which);
@@ -46,8 +29,9 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const wchar_t* trigger = argv[1];
-  std::wstring line = Quoted(argv[2]);
-  for (int i = 3; i < argc; ++i) line += L" " + Quoted(argv[i]);
+  std::u16string line;
+  for (int i = 2; i < argc; ++i)
+    line += (i > 2 ? u" " : u"") + QuoteWindowsArgument(reinterpret_cast<const char16_t*>(argv[i]));
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -55,7 +39,7 @@ int wmain(int argc, wchar_t** argv) {
   startup.hStdOutput = InheritableStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = InheritableStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION child = {};
-  if (!CreateProcessW(argv[2], line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
+  if (!CreateProcessW(argv[2], reinterpret_cast<wchar_t*>(line.data()), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
     std::fprintf(stderr, "console_ctrl_c: cannot start %ls: error %lu\n", argv[2], GetLastError());
     return 2;
   }
