@@ -66,7 +66,7 @@ void FillAttributes(struct stat* info, CServedContainer* served) {
   info->st_size = static_cast<off_t>(served->PlainSize());
   info->st_blocks = (info->st_size + 511) / 512;
   struct stat container;
-  if (stat(Utf16ToUtf8(served->File().container).c_str(), &container) == 0) {
+  if (stat(served->ReachablePath().c_str(), &container) == 0) {
     info->st_atim = container.st_atim;
     info->st_mtim = container.st_mtim;
     info->st_ctim = container.st_ctim;

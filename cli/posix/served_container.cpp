@@ -1,6 +1,20 @@
 #include "cli/posix/served_container.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/path.h"
+
+namespace {
+
+// The folder part of a path ("." for a bare name) and its last component.
+void SplitContainerPath(const std::string& path, std::string* folder, std::string* name) {
+  size_t slash = path.rfind('/');
+  *folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  *name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 bool CServedContainer::Identity::operator==(const Identity& other) const {
   return device == other.device && inode == other.inode && size == other.size &&
@@ -8,14 +22,22 @@ bool CServedContainer::Identity::operator==(const Identity& other) const {
 }
 
 CServedContainer::CServedContainer(const MountedFile& file) : m_file(file), m_reader(file.reader.get()) {
+  std::string path = platform::Utf16ToUtf8(file.container), folder, name;
+  SplitContainerPath(path, &folder, &name);
+  m_folder = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  m_path = m_folder < 0 ? path : "/proc/self/fd/" + std::to_string(m_folder) + "/" + name;
   m_served = Current();
+}
+
+CServedContainer::~CServedContainer() {
+  if (m_folder >= 0) close(m_folder);
 }
 
 // A container that cannot be looked at now has the identity of none.
 CServedContainer::Identity CServedContainer::Current() const {
   Identity identity;
   struct stat info;
-  if (stat(platform::Utf16ToUtf8(m_file.container).c_str(), &info) != 0) return identity;
+  if (stat(m_path.c_str(), &info) != 0) return identity;
   identity.device = info.st_dev;
   identity.inode = info.st_ino;
   identity.size = info.st_size;
@@ -32,7 +54,7 @@ CContainerReader* CServedContainer::Open(Opened* opened) {
   }
   m_served = now;
   auto reader = std::make_unique<CContainerReader>();
-  if (!reader->Open(m_file.container.c_str()) || !reader->UnlockLike(*m_file.reader)) {
+  if (!reader->Open(platform::Utf8ToUtf16(m_path).c_str()) || !reader->UnlockLike(*m_file.reader)) {
     m_reader = nullptr;
     *opened = Opened::kUnreadable;
     return nullptr;

@@ -8,13 +8,18 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "cli/mount_table.h"
 
 class CServedContainer {
  public:
+  // Made before mounting: the container's folder is then still reachable by its path.
   explicit CServedContainer(const MountedFile& file);
+  ~CServedContainer();
+  CServedContainer(const CServedContainer&) = delete;
+  CServedContainer& operator=(const CServedContainer&) = delete;
 
   enum class Opened { kSame, kChanged, kUnreadable };
   // The reader an open of the file is to read through, and what the open found. kChanged: the
@@ -23,6 +28,11 @@ class CServedContainer {
   CContainerReader* Open(Opened* opened);
   uint64_t PlainSize();
   const MountedFile& File() const { return m_file; }
+  // The container's path as the mount itself reaches it: through a descriptor of its folder
+  // (/proc/self/fd/N/name), which still leads to the folder when the mount covers it. Looked up
+  // by its own path, a container under the mount point would be looked for in the mount, by the
+  // mount, which waits on itself for ever.
+  const std::string& ReachablePath() const { return m_path; }
 
  private:
   struct Identity {
@@ -35,6 +45,8 @@ class CServedContainer {
   Identity Current() const;
 
   const MountedFile& m_file;
+  int m_folder;        // the container's folder, opened for reaching paths only; -1 if it could not be
+  std::string m_path;  // UTF-8, see ReachablePath
   std::mutex m_lock;
   Identity m_served;
   CContainerReader* m_reader;

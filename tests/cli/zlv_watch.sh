@@ -7,7 +7,7 @@
 set -euo pipefail
 
 section=${1:?section}
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/zlv-watch.XXXXXX")
+scratch=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/zlv-watch.XXXXXX")")
 mounted=()
 cleanup() {
   for point in "${mounted[@]}"; do is_mounted "$point" && unmount "$point"; done
@@ -20,7 +20,8 @@ zlv() { ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*" >&2; exit 77; }
 
-is_mounted() { awk -v p="$(realpath "$1")" '$2 == p { found = 1 } END { exit !found }' /proc/self/mounts; }
+# Mount points are folders in the scratch folder, named from there; nothing here looks into them.
+is_mounted() { awk -v p="$scratch/$1" '$2 == p { found = 1 } END { exit !found }' /proc/self/mounts; }
 unmount() { fusermount3 -u "$1" 2>/dev/null || umount "$1"; }
 
 # The state of a folder that a mount must leave as it found it.
@@ -33,6 +34,17 @@ require_fuse() {
   [ -c /dev/fuse ] || skip "there is no /dev/fuse here"
   [ -r /dev/fuse ] && [ -w /dev/fuse ] || skip "/dev/fuse is not readable and writable for $(id -un)"
   [ "$(id -u)" = 0 ] || command -v fusermount3 >/dev/null || skip "not root and no fusermount3"
+}
+
+# Ends every request that the mount on a folder has not answered, as the end of zlv would if it
+# could end: through FUSE's control file system (root only). A request stuck in the kernel keeps
+# even a killed zlv from ending.
+abort_mount() {
+  local device
+  device=$(awk -v p="$scratch/$1" '$5 == p { print $3 }' /proc/self/mountinfo)
+  [ -n "$device" ] || return 0
+  mountpoint -q /sys/fs/fuse/connections || mount -t fusectl none /sys/fs/fuse/connections 2>/dev/null || true
+  echo 1 >"/sys/fs/fuse/connections/${device#*:}/abort" 2>/dev/null || true
 }
 
 # Starts a first mount; where the system refuses it (FUSE's own message, as in a container
@@ -102,14 +114,14 @@ mount_files() {
 }
 
 # Mounts CONTAINER on mnt in the foreground, its messages going to err.txt, and waits until FILE
-# shows there; pid is zlv's.
+# shows there (with FILE empty, only until mnt is mounted); pid is zlv's.
 mount_in_foreground() {
   mkdir -p mnt
   mounted+=(mnt)
   "$ZLV" mount --password-file pw "$1" mnt >out.txt 2>err.txt &
   pid=$!
   for _ in $(seq 400); do
-    is_mounted mnt && [ -e "mnt/$2" ] && break
+    is_mounted mnt && { [ -z "$2" ] || [ -e "mnt/$2" ]; } && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
@@ -172,8 +184,39 @@ mount_replaced() {
   [ "$status" = 0 ] || { cat err.txt >&2; fail "exit status $status after Ctrl+C, not 0"; }
 }
 
+# A mount over the very folder that holds its container: the mount still reaches the container
+# under it, and answers. (It used to look the container up by its path, in itself, and wait on
+# itself for ever; whatever touched the mount then hung with it.)
+mount_over_its_folder() {
+  require_fuse
+  printf 'secret\n' >pw
+  head -c 300000 /dev/urandom >a.bin
+  mkdir mnt
+  zlv encrypt -q --password-file pw -o mnt a.bin
+  local pid reader status=0
+  mount_in_foreground mnt/a.bin.zlv ""
+  # A look the mount does not answer stays stuck: after 30 s the mount is ended under it.
+  { [ "$(ls mnt)" = a.bin ] && cmp mnt/a.bin a.bin; } >reader.txt 2>&1 &
+  reader=$!
+  for _ in $(seq 300); do
+    kill -0 "$reader" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$reader" 2>/dev/null; then
+    abort_mount mnt
+    kill -KILL "$pid"
+    wait "$reader" || true
+    fail "the mount did not answer within 30 s"
+  fi
+  wait "$reader" || { cat reader.txt >&2; fail "the mount over the container's folder shows it wrong"; }
+  kill -INT "$pid"
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] || { cat err.txt >&2; fail "exit status $status after Ctrl+C, not 0"; }
+  cmp a.bin <(zlv cat --password-file pw mnt/a.bin.zlv) || fail "the container is not as it was after the unmount"
+}
+
 case "$section" in
-  cat_pipe | mount_files | mount_ctrl_c | mount_replaced) "$section" ;;
+  cat_pipe | mount_files | mount_ctrl_c | mount_replaced | mount_over_its_folder) "$section" ;;
   *) fail "unknown section $section" ;;
 esac
 echo "ok: $section"
