@@ -1,6 +1,7 @@
 #include "cli/posix/served_container.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "platform/path.h"
@@ -21,8 +22,14 @@ bool CServedContainer::Identity::operator==(const Identity& other) const {
          modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
 }
 
+// The folder is the one the container really is in, links resolved: a link to a container under
+// the mount point would otherwise lead back into the mount too.
 CServedContainer::CServedContainer(const MountedFile& file) : m_file(file), m_reader(file.reader.get()) {
   std::string path = platform::Utf16ToUtf8(file.container), folder, name;
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    path = real;
+    free(real);
+  }
   SplitContainerPath(path, &folder, &name);
   m_folder = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   m_path = m_folder < 0 ? path : "/proc/self/fd/" + std::to_string(m_folder) + "/" + name;

@@ -113,15 +113,18 @@ mount_files() {
   cmp movie.avi <(zlv cat --password-file pw movie.avi.zlv) || fail "the container changed"
 }
 
-# Mounts CONTAINER on mnt in the foreground, its messages going to err.txt, and waits until FILE
-# shows there (with FILE empty, only until mnt is mounted); pid is zlv's.
+# Mounts the containers on mnt in the foreground, its messages going to err.txt, and waits until
+# FILE shows there (with FILE empty, only until mnt is mounted): mount_in_foreground FILE
+# CONTAINER... pid is zlv's.
 mount_in_foreground() {
+  local file=$1
+  shift
   mkdir -p mnt
   mounted+=(mnt)
-  "$ZLV" mount --password-file pw "$1" mnt >out.txt 2>err.txt &
+  "$ZLV" mount --password-file pw "$@" mnt >out.txt 2>err.txt &
   pid=$!
   for _ in $(seq 400); do
-    is_mounted mnt && { [ -z "$2" ] || [ -e "mnt/$2" ]; } && break
+    is_mounted mnt && { [ -z "$file" ] || [ -e "mnt/$file" ]; } && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
@@ -140,7 +143,7 @@ mount_ctrl_c() {
   head -c 100000 /dev/urandom >a.bin
   zlv encrypt -q --password-file pw a.bin
   local pid status=0
-  mount_in_foreground a.bin.zlv a.bin
+  mount_in_foreground a.bin a.bin.zlv
   cmp mnt/a.bin a.bin || fail "the mounted file differs"
   kill -INT "$pid"
   for _ in $(seq 400); do
@@ -164,7 +167,7 @@ mount_replaced() {
   head -c 300000 /dev/urandom >a.bin
   zlv encrypt -q --password-file pw a.bin
   local pid
-  mount_in_foreground a.bin.zlv a.bin
+  mount_in_foreground a.bin a.bin.zlv
   cmp mnt/a.bin a.bin || fail "the mounted file differs"
   cp a.bin.zlv changed.zlv
   printf 'sixteen bytes!!!' | dd of=changed.zlv bs=1 seek=1628 conv=notrunc status=none
@@ -184,19 +187,21 @@ mount_replaced() {
   [ "$status" = 0 ] || { cat err.txt >&2; fail "exit status $status after Ctrl+C, not 0"; }
 }
 
-# A mount over the very folder that holds its container: the mount still reaches the container
-# under it, and answers. (It used to look the container up by its path, in itself, and wait on
-# itself for ever; whatever touched the mount then hung with it.)
+# A mount over the very folder that holds its containers, one named directly and one through a
+# link: the mount still reaches both under it, and answers. (It used to look a container up by
+# its path, in itself, and wait on itself for ever; whatever touched the mount then hung too.)
 mount_over_its_folder() {
   require_fuse
   printf 'secret\n' >pw
   head -c 300000 /dev/urandom >a.bin
+  head -c 200000 /dev/urandom >b.bin
   mkdir mnt
-  zlv encrypt -q --password-file pw -o mnt a.bin
+  zlv encrypt -q --password-file pw -o mnt a.bin b.bin
+  ln -s mnt/b.bin.zlv link.zlv
   local pid reader status=0
-  mount_in_foreground mnt/a.bin.zlv ""
+  mount_in_foreground "" mnt/a.bin.zlv link.zlv
   # A look the mount does not answer stays stuck: after 30 s the mount is ended under it.
-  { [ "$(ls mnt)" = a.bin ] && cmp mnt/a.bin a.bin; } >reader.txt 2>&1 &
+  { [ "$(ls mnt | tr '\n' ' ')" = "a.bin b.bin " ] && cmp mnt/a.bin a.bin && cmp mnt/b.bin b.bin; } >reader.txt 2>&1 &
   reader=$!
   for _ in $(seq 300); do
     kill -0 "$reader" 2>/dev/null || break
@@ -204,7 +209,7 @@ mount_over_its_folder() {
   done
   if kill -0 "$reader" 2>/dev/null; then
     abort_mount mnt
-    kill -KILL "$pid"
+    kill -KILL "$pid" 2>/dev/null || true
     wait "$reader" || true
     fail "the mount did not answer within 30 s"
   fi
