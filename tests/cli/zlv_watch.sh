@@ -213,7 +213,7 @@ mount_over_its_folder() {
     wait "$reader" || true
     fail "the mount did not answer within 30 s"
   fi
-  wait "$reader" || { cat reader.txt >&2; fail "the mount over the container's folder shows it wrong"; }
+  wait "$reader" || { cat reader.txt >&2; fail "the mount over the containers' folder shows them wrong"; }
   kill -INT "$pid"
   wait "$pid" || status=$?
   [ "$status" = 0 ] || { cat err.txt >&2; fail "exit status $status after Ctrl+C, not 0"; }
