@@ -124,11 +124,10 @@ await_output() {
   fail "$1 never appeared"
 }
 
-# How long an uninterrupted run of zlv ARGS... takes, in milliseconds, and a random moment within
-# such a run after zlv has started, in seconds for sleep. A Ctrl+C that reaches zlv.exe under Wine
-# before its entry point ends it with status 0 and nothing done, which no program can prevent;
-# twice the time of "zlv --version" keeps the moments clear of that.
-# How long zlv takes, run as the Ctrl+C rounds run it: run_time_ms ARGS...
+# How long an uninterrupted run of zlv ARGS... takes, run as the Ctrl+C rounds run it, in
+# milliseconds, and a random moment within such a run after zlv has started, in seconds for sleep.
+# A Ctrl+C that reaches zlv.exe under Wine before its entry point ends it with status 0 and
+# nothing done, which no program can prevent; started_ms keeps the moments clear of that.
 run_time_ms() {
   local start
   under_wine && [ -z "${ZLV_CTRL_C:-}" ] && fail "ZLV_CTRL_C does not name console_ctrl_c.exe"
