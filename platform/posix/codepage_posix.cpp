@@ -88,6 +88,45 @@ int Deliver(const void* result, int units, size_t unitSize, void* out, int outSi
 
 bool CanConvert(uint32_t codePage) { return Converter(IconvName(codePage).c_str(), "UTF-16LE").ok(); }
 
+// text in codePage, each character the code page lacks as '?'; false when iconv cannot convert
+// to codePage at all. *lossy tells whether any character was replaced.
+bool ToCodePage(const char16_t* text, int length, uint32_t codePage, std::string* result, bool* lossy) {
+  Converter converter(IconvName(codePage).c_str(), "UTF-16LE");
+  if (!converter.ok() || length < 0) return false;
+  *lossy = false;
+  for (int i = 0; i < length; ++i) {
+    bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    int units = pair ? 2 : 1;
+    if (!converter.Convert(reinterpret_cast<const char*>(text + i), units * 2, result)) {
+      *result += '?';
+      *lossy = true;
+    }
+    i += units - 1;
+  }
+  return true;
+}
+
+// The same back to UTF-16: a byte that starts no character of codePage becomes '?'.
+bool FromCodePage(const char* text, int length, uint32_t codePage, std::u16string* wide) {
+  Converter converter("UTF-16LE", IconvName(codePage).c_str());
+  if (!converter.ok() || length < 0) return false;
+  std::string result;
+  int i = 0;
+  while (i < length) {  // the shortest run of bytes that makes a character, up to four
+    int taken = 1;
+    while (taken <= 4 && i + taken <= length && !converter.Convert(text + i, taken, &result)) ++taken;
+    if (taken > 4 || i + taken > length) {
+      result.append("?\0", 2);
+      taken = 1;
+    }
+    i += taken;
+  }
+  wide->assign(result.size() / 2, u'\0');
+  if (!wide->empty()) memcpy(&(*wide)[0], result.data(), wide->size() * 2);
+  return true;
+}
+
+
 }  // namespace
 
 uint32_t AnsiCodePage() {
@@ -106,41 +145,33 @@ int SetAnsiCodePage(uint32_t codePage) {
 }
 
 int WideToCodePage(const char16_t* text, int length, char* out, int outSize) {
-  Converter converter(IconvName(AnsiCodePage()).c_str(), "UTF-16LE");
-  if (!converter.ok() || length < 0) {
+  std::string result;
+  bool lossy = false;
+  if (!ToCodePage(text, length, AnsiCodePage(), &result, &lossy)) {
     SetLastErrorCode(kErrorInvalidParameter);
     return 0;
-  }
-  std::string result;
-  for (int i = 0; i < length; ++i) {
-    bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-    int units = pair ? 2 : 1;
-    if (!converter.Convert(reinterpret_cast<const char*>(text + i), units * 2, &result)) result += '?';
-    i += units - 1;
   }
   return Deliver(result.data(), static_cast<int>(result.size()), 1, out, outSize);
 }
 
 int CodePageToWide(const char* text, int length, char16_t* out, int outUnits) {
-  Converter converter("UTF-16LE", IconvName(AnsiCodePage()).c_str());
-  if (!converter.ok() || length < 0) {
+  std::u16string wide;
+  if (!FromCodePage(text, length, AnsiCodePage(), &wide)) {
     SetLastErrorCode(kErrorInvalidParameter);
     return 0;
   }
-  std::string result;
-  int i = 0;
-  while (i < length) {  // the shortest run of bytes that makes a character, up to four
-    int taken = 1;
-    while (taken <= 4 && i + taken <= length && !converter.Convert(text + i, taken, &result)) ++taken;
-    if (taken > 4 || i + taken > length) {
-      result.append("?\0", 2);
-      taken = 1;
-    }
-    i += taken;
-  }
-  std::u16string wide(result.size() / 2, u'\0');
-  memcpy(&wide[0], result.data(), wide.size() * 2);
   return Deliver(wide.data(), static_cast<int>(wide.size()), 2, out, outUnits);
+}
+
+// iconv never maps to a look-alike, so a lacking character always shows as replaced; the way back
+// is compared all the same, as on Windows.
+bool CodePageHolds(const char16_t* text, int length, uint32_t codePage) {
+  std::string ansi;
+  std::u16string back;
+  bool lossy = false;
+  if (!ToCodePage(text, length, codePage, &ansi, &lossy) || lossy) return false;
+  if (!FromCodePage(ansi.data(), static_cast<int>(ansi.size()), codePage, &back)) return false;
+  return back == std::u16string(text, length);
 }
 
 }  // namespace platform

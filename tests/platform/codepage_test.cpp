@@ -65,4 +65,37 @@ TEST_F(CodePageTest, MalformedBytesDoNotStopConversion) {
   EXPECT_EQ(wide.back(), u'b');
 }
 
+// A password or a name is held exactly only when nothing of it is replaced or approximated.
+TEST_F(CodePageTest, HoldsExactlyOnlyWhatComesBackUnchanged) {
+  struct {
+    uint32_t codePage;
+    std::u16string text;
+    bool held;
+  } cases[] = {
+      {1252, u"", true},
+      {1252, u"caf\u00e9 ?", true},             // a '?' typed is not a replaced character
+      {1252, u"我的秘密密码", false},
+      {1252, u"\uff21bc", false},                // full-width A: best fit would make it 'A'
+      {1252, u"\u0101", false},                  // a-macron: best fit would make it 'a'
+      {936, u"我的秘密密码", true},
+      {936, u"\u0645\u0631\u062d\u0628\u0627", false},  // Arabic
+      {936, u"\U0001F600", false},               // an emoji, a surrogate pair
+      {65001, u"\U0001F600\u0645", true},
+      {950, u"中文", true},
+      {1251, u"\u043f\u0430\u0440\u043e\u043b\u044c", true},
+      {1251, u"中", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CodePageHolds(c.text, c.codePage), c.held) << c.codePage << " row " << &c - cases;
+  }
+}
+
+TEST_F(CodePageTest, SuggestsACodePageThatHoldsAName) {
+  EXPECT_EQ(CodePageThatHolds(u"旅行.avi"), 936u);
+  EXPECT_EQ(CodePageThatHolds(u"\u0645\u0631\u062d\u0628\u0627.avi"), 1256u);  // Arabic
+  EXPECT_EQ(CodePageThatHolds(u"\U0001F600.avi"), 0u);
+  ASSERT_TRUE(SetAnsiCodePage(1252));
+  EXPECT_EQ(ThroughAnsiCodePage(u"旅行 caf\u00e9.avi"), u"?? caf\u00e9.avi");
+}
+
 }  // namespace
