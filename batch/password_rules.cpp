@@ -1,7 +1,10 @@
 #include "batch/password_rules.h"
 
+#include <string>
+
 #include "crypto/encrypt_file.h"
 #include "crypto/password_keys.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -11,6 +14,8 @@ constexpr char16_t kPasswordWrong[] = u"密码错误，请重新输入";
 constexpr char16_t kOldPasswordEmpty[] = u"原密码不能为空";
 constexpr char16_t kConfirmationEmpty[] = u"确认密码不能为空";
 constexpr char16_t kNewPasswordsDiffer[] = u"两次密码不一样";
+constexpr char16_t kNotInCodePageBefore[] = u"密码中有代码页 ";
+constexpr char16_t kNotInCodePageAfter[] = u" 无法表示的字符，请换用其他字符重新输入";
 
 const char16_t* ProblemText(PasswordProblem problem) {
   switch (problem) {
@@ -20,6 +25,7 @@ const char16_t* ProblemText(PasswordProblem problem) {
     case PasswordProblem::kOldEmpty: return kOldPasswordEmpty;
     case PasswordProblem::kConfirmationEmpty: return kConfirmationEmpty;
     case PasswordProblem::kNewRepeatDiffers: return kNewPasswordsDiffer;
+    case PasswordProblem::kNotInCodePage:  // its text names the code page: made where it is found
     case PasswordProblem::kNone: break;
   }
   return u"";
@@ -42,11 +48,22 @@ PasswordVerdict Refuse(PasswordProblem problem, const std::u16string& title, Mes
 
 }  // namespace
 
+PasswordVerdict CheckPasswordFitsCodePage(const std::u16string& password, const std::u16string& title,
+                                          MessageIcon icon) {
+  const uint32_t codePage = platform::AnsiCodePage();
+  if (platform::CodePageHolds(password, codePage)) return Accept();
+  PasswordVerdict verdict = Refuse(PasswordProblem::kNotInCodePage, title, icon);
+  std::string number = std::to_string(codePage);
+  verdict.text = kNotInCodePageBefore + std::u16string(number.begin(), number.end()) + kNotInCodePageAfter;
+  verdict.codePage = codePage;
+  return verdict;
+}
+
 PasswordVerdict CheckNewPassword(const std::u16string& password, const std::u16string& confirmation,
-                                 const std::u16string& programName) {
+                                 const std::u16string& programName, bool isNew) {
   if (password.empty() || confirmation.empty()) return Refuse(PasswordProblem::kEmpty, u"", MessageIcon::kWarning);
   if (password != confirmation) return Refuse(PasswordProblem::kRepeatDiffers, programName, MessageIcon::kWarning);
-  return Accept();
+  return isNew ? CheckPasswordFitsCodePage(password, programName, MessageIcon::kWarning) : Accept();
 }
 
 PasswordVerdict CheckContainerPassword(const std::u16string& password, CEncryptFile& container,
@@ -70,6 +87,8 @@ PasswordVerdict CheckPasswordChange(const std::u16string& oldPassword, const std
   if (newPassword.empty()) return Refuse(PasswordProblem::kEmpty, programName, MessageIcon::kNone);
   if (confirmation.empty()) return Refuse(PasswordProblem::kConfirmationEmpty, programName, MessageIcon::kNone);
   if (newPassword != confirmation) return Refuse(PasswordProblem::kNewRepeatDiffers, programName, MessageIcon::kNone);
+  PasswordVerdict fits = CheckPasswordFitsCodePage(newPassword, programName, MessageIcon::kNone);
+  if (!fits.accepted) return fits;
   CEncryptFile container;
   if (!container.Open(containerPath.c_str())) return Accept();
   bool matches = container.CheckPassword(oldPassword.c_str()) != 0;

@@ -1,6 +1,7 @@
 #pragma once
 // What the password dialogs decide when the user presses OK: accept, or which message to show
 // (text, title, icon) while the dialog stays open. The windows only show the verdict.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,7 @@ enum class PasswordProblem {
   kOldEmpty,
   kConfirmationEmpty,
   kNewRepeatDiffers,
+  kNotInCodePage,  // a new password that the ANSI code page would weaken
 };
 
 struct PasswordVerdict {
@@ -25,11 +27,19 @@ struct PasswordVerdict {
   std::u16string text;  // the message when not accepted
   std::u16string title;
   MessageIcon icon = MessageIcon::kNone;
+  uint32_t codePage = 0;  // kNotInCodePage: the code page that cannot hold the password
 };
 
-// A new password typed twice (the set-password dialog).
+// A new password must survive the ANSI code page it is hashed in: a character the code page
+// lacks would become '?' (or a look-alike), and any password with the same number of such
+// characters would open the container. Refused under title with icon when it does not.
+PasswordVerdict CheckPasswordFitsCodePage(const std::u16string& password, const std::u16string& title,
+                                          MessageIcon icon);
+
+// A new password typed twice (the set-password dialog). A password typed twice to open what
+// exists (isNew false) need not fit the code page: containers made with such passwords open.
 PasswordVerdict CheckNewPassword(const std::u16string& password, const std::u16string& confirmation,
-                                 const std::u16string& programName);
+                                 const std::u16string& programName, bool isNew = true);
 // The password of one opened container (the per-container dialog, titled caption).
 PasswordVerdict CheckContainerPassword(const std::u16string& password, CEncryptFile& container,
                                        const std::u16string& caption);
@@ -38,7 +48,8 @@ PasswordVerdict CheckContainerPassword(const std::u16string& password,
                                        const std::function<bool(const std::u16string&)>& opens,
                                        const std::u16string& caption);
 // Old and new password of the container at containerPath (the change-password dialog). A
-// container that cannot be opened accepts any old password: the command reports it later.
+// container that cannot be opened accepts any old password: the command reports it later. Only
+// the new password must fit the code page: the old one opens what exists.
 PasswordVerdict CheckPasswordChange(const std::u16string& oldPassword, const std::u16string& newPassword,
                                     const std::u16string& confirmation, const std::u16string& containerPath,
                                     const std::u16string& programName);

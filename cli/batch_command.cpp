@@ -9,6 +9,7 @@
 
 #include "batch/batch_driver.h"
 #include "cli/messages.h"
+#include "platform/codepage.h"
 #include "platform/path.h"
 
 namespace {
@@ -58,6 +59,20 @@ CZelvorArgs OneFileRequest(const BatchPlan& plan, const std::u16string& file) {
   return request;
 }
 
+// A container keeps its plain file's name in the ANSI code page. The name is no secret, so a
+// name that loses characters there is only pointed out, with a code page that would keep it.
+void NoteNameLoss(const std::u16string& file, CConsole& console) {
+  const std::u16string name = platform::FileNamePart(file);
+  const uint32_t codePage = platform::AnsiCodePage();
+  if (platform::CodePageHolds(name, codePage)) return;
+  auto number = [](uint32_t value) { return platform::Utf8ToUtf16(std::to_string(value)); };
+  const std::u16string stored = platform::ThroughAnsiCodePage(name);
+  const uint32_t keeping = platform::CodePageThatHolds(name);
+  Report(console, file,
+         keeping ? Format(Message::kNameNotInCodePage, {number(codePage), stored, number(keeping)})
+                 : Format(Message::kNameNotInAnyCodePage, {number(codePage), stored}));
+}
+
 uint64_t TotalOf(const std::vector<std::u16string>& files) {
   CZelvorArgs all;
   all.files = files;
@@ -94,6 +109,7 @@ int RunBatchCommand(const BatchPlan& plan, CConsole& console) {
     if (end == RunEnd::kFileDone && !frontEnd.FileFailed() && !frontEnd.FileSkipped()) {
       ++done;
       if (!plan.quiet) console.Output(plan.files[i] + u" -> " + frontEnd.Destination());
+      if (plan.encrypt) NoteNameLoss(plan.files[i], console);
     }
     if (end == RunEnd::kDiskError || end == RunEnd::kInterrupted || frontEnd.Cancelled()) break;
   }

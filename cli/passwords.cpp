@@ -8,12 +8,15 @@
 #include "crypto/password_keys.h"
 #include "platform/errors.h"
 #include "platform/file.h"
+#include "platform/path.h"
 
 using namespace platform;
 
 namespace {
 
 constexpr char16_t kProgramName[] = u"zlv";
+
+std::u16string CodePageNumber(const PasswordVerdict& verdict) { return Utf8ToUtf16(std::to_string(verdict.codePage)); }
 
 void WipeBytes(std::string* bytes) {
   if (!bytes->empty()) SecureWipe(&(*bytes)[0], bytes->size());
@@ -46,6 +49,8 @@ bool ReadFirstLineBytes(const std::u16string& path, std::string* bytes, uint32_t
 void ReportVerdict(CConsole& console, const PasswordVerdict& verdict) {
   if (verdict.title.empty() || verdict.title == kProgramName) Report(console, VerdictText(verdict));
   else Report(console, verdict.title, VerdictText(verdict));
+  if (verdict.problem == PasswordProblem::kNotInCodePage)
+    Hint(console, Format(Message::kPasswordNotInCodePageHint, {CodePageNumber(verdict)}));
 }
 
 Obtained Ask(CConsole& console, const char16_t* prompt, std::u16string* password) {
@@ -76,7 +81,7 @@ std::u16string FirstContainerPath(const std::vector<std::u16string>& paths) {
 
 }  // namespace
 
-const char16_t* VerdictText(const PasswordVerdict& verdict) {
+std::u16string VerdictText(const PasswordVerdict& verdict) {
   switch (verdict.problem) {
     case PasswordProblem::kEmpty: return Text(Message::kPasswordEmpty);
     case PasswordProblem::kRepeatDiffers: return Text(Message::kPasswordsDiffer);
@@ -84,6 +89,7 @@ const char16_t* VerdictText(const PasswordVerdict& verdict) {
     case PasswordProblem::kOldEmpty: return Text(Message::kOldPasswordEmpty);
     case PasswordProblem::kConfirmationEmpty: return Text(Message::kConfirmationEmpty);
     case PasswordProblem::kNewRepeatDiffers: return Text(Message::kNewPasswordsDiffer);
+    case PasswordProblem::kNotInCodePage: return Format(Message::kPasswordNotInCodePage, {CodePageNumber(verdict)});
     case PasswordProblem::kNone: break;
   }
   return u"";
@@ -125,7 +131,8 @@ Obtained ObtainNewPassword(CConsole& console, const std::u16string& passwordFile
   }
 }
 
-// Only the emptiness rule of setting a password applies to a password that is not new.
+// Only the emptiness rule of setting a password applies to a password that is not new: one that
+// the code page cannot hold still opens the containers made with it.
 Obtained ObtainPassword(CConsole& console, const std::u16string& passwordFile,
                         const std::vector<std::u16string>& containers, bool testOnFirstContainer,
                         std::u16string* password) {
@@ -142,7 +149,7 @@ Obtained ObtainPassword(CConsole& console, const std::u16string& passwordFile,
     Obtained typed = Ask(console, Text(Message::kPassword), password);
     if (typed != Obtained::kOk) return typed;
     PasswordVerdict verdict = test ? CheckContainerPassword(*password, container, container.GetFileName())
-                                   : CheckNewPassword(*password, *password, kProgramName);
+                                   : CheckNewPassword(*password, *password, kProgramName, false);
     if (verdict.accepted) return Obtained::kOk;
     ReportVerdict(console, verdict);
   }

@@ -36,4 +36,4 @@ Obtained ObtainPasswordChange(CConsole& console, const std::u16string& oldFile, 
                               std::u16string* newPassword);
 
 // Why the password rules refused a password, in zlv's language.
-const char16_t* VerdictText(const PasswordVerdict& verdict);
+std::u16string VerdictText(const PasswordVerdict& verdict);

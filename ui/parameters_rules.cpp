@@ -27,6 +27,8 @@ PasswordVerdict CheckWizardInput(int encrypt, const std::u16string& outputFolder
   if (encrypt) {
     if (confirmation.empty()) return Refuse(kConfirmationEmpty, programName);
     if (password != confirmation) return Refuse(kPasswordsDiffer, programName);
+    PasswordVerdict fits = CheckPasswordFitsCodePage(password, programName, MessageIcon::kNone);
+    if (!fits.accepted) return fits;
   }
   CEncryptFile container;
   if (!containerPath.empty() && container.Open(containerPath.c_str())) {

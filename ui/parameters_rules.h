@@ -7,9 +7,10 @@
 #include "batch/password_rules.h"
 
 // The folder must not be empty, nor the password; in encrypt mode (encrypt 1) the confirmation
-// must be filled and equal; the password must open containerPath (decrypt mode: the first
-// container of the list; empty in encrypt mode) when that opens at all. Messages carry the
-// program's name as title, but a wrong password the container's name.
+// must be filled and equal, and the ANSI code page must hold the new password exactly; the
+// password must open containerPath (decrypt mode: the first container of the list; empty in
+// encrypt mode) when that opens at all. Messages carry the program's name as title, but a wrong
+// password the container's name.
 PasswordVerdict CheckWizardInput(int encrypt, const std::u16string& outputFolder, const std::u16string& password,
                                  const std::u16string& confirmation, const std::u16string& containerPath,
                                  const std::u16string& programName);

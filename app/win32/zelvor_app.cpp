@@ -58,6 +58,7 @@ void CZelvorApp::ParseCommandLine(StartVerb verb, const std::vector<std::u16stri
 
 std::u16string CZelvorApp::PromptForPassword() {
   CDialogPwdSet dialog(nullptr, u"设置密码");
+  dialog.forNewContainers = args.encrypt != 0;
   if (dialog.DoModal() != IDOK) return std::u16string();
   return dialog.password;  // the dialog wipes its own copies
 }

@@ -34,7 +34,7 @@ BOOL CDialogPwdSet::OnInitDialog() {
 
 void CDialogPwdSet::OnOK() {
   DoDataExchange(true);
-  PasswordVerdict verdict = CheckNewPassword(password, confirmation, ProgramName());
+  PasswordVerdict verdict = CheckNewPassword(password, confirmation, ProgramName(), forNewContainers);
   if (!verdict.accepted) {
     ShowVerdict(Handle(), verdict);
     return;

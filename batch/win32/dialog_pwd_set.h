@@ -13,6 +13,9 @@ class CDialogPwdSet : public CDialog {
   std::u16string caption;
   std::u16string password;
   std::u16string confirmation;
+  // A password for containers about to be made must fit the ANSI code page; one that opens
+  // existing containers (a decrypt batch) need not.
+  bool forNewContainers = true;
 
  protected:
   BOOL OnInitDialog() override;
