@@ -157,6 +157,64 @@ stored_names() {
   [ "$(ls -A . | grep -c '^x')" = 2 ] || fail "a file appeared beside the inputs"  # x and x.zlv
 }
 
+# A new password that the code page cannot hold exactly is refused with nothing written; a
+# password tried on what exists is taken as before, so an old container made with a password the
+# code page lost still opens with the same typed text.
+weak_passwords() {
+  printf 'plain text\n' >a.txt
+  printf '我的秘密密码\n' >chinese
+  printf '\xef\xbc\xa1bc\n' >fullwidth  # a full-width A: best fit would make it "Abc"
+  printf 'caf\xc3\xa9\n' >fits
+  new_logs() { : >log.out; : >log.err; }
+  refused() {  # refused WHAT: the run was refused for the code page, with what to do
+    said "code page 1252 cannot hold every character of this password" "代码页 1252 无法表示这个密码中的某些字符" ||
+      fail "$1: no message that names the code page"
+    said "--codepage N" "--codepage N" && said "--format 2" "--format 2" || fail "$1: no hint of what to do"
+  }
+  local pw
+  for pw in chinese fullwidth; do
+    new_logs
+    expect 2 zlv encrypt --codepage 1252 --password-file $pw a.txt
+    refused "encrypt with $pw"
+    [ "$(ls -A | grep -c zlv)" = 0 ] || fail "encrypt with $pw wrote something"
+  done
+  if [ -z "${ZLV_RUNNER:-}" ] && [ "$ZLV_LANGUAGE" = en ]; then
+    # As a new user meets it: C.UTF-8 means code page 1252.
+    new_logs
+    expect 2 zlv encrypt --password-file chinese a.txt
+    refused "encrypt in C.UTF-8"
+  fi
+  expect 0 zlv encrypt --codepage 1252 --password-file fits a.txt
+  cp a.txt.zlv before.zlv
+  for pw in chinese fullwidth; do
+    new_logs
+    expect 2 zlv passwd --codepage 1252 --password-file fits --new-password-file $pw a.txt.zlv
+    refused "passwd to $pw"
+    cmp -s before.zlv a.txt.zlv || fail "passwd to $pw changed the container"
+  done
+  expect 0 zlv check --codepage 1252 --password-file fits a.txt.zlv
+
+  # What such a password made before: its characters became '?', so the container is the one that
+  # "??????" makes, and the typed text opens it, in check, decrypt and as the old password of a change.
+  printf '??????\n' >questions
+  mkdir old dec
+  cp a.txt old/b.txt
+  expect 0 zlv encrypt --codepage 1252 --password-file questions old/b.txt
+  expect 0 zlv check --codepage 1252 --password-file chinese old/b.txt.zlv
+  expect 0 zlv decrypt --codepage 1252 --password-file chinese -o dec old/b.txt.zlv
+  cmp a.txt dec/b.txt || fail "the old container decrypted differs"
+  expect 0 zlv passwd --codepage 1252 --password-file chinese --new-password-file fits old/b.txt.zlv
+  expect 1 zlv check --codepage 1252 --password-file questions old/b.txt.zlv
+
+  # A stored name is no secret: its loss is pointed out and the file goes on.
+  cp a.txt 旅行.txt
+  new_logs
+  expect 0 zlv encrypt --codepage 1252 --password-file fits 旅行.txt
+  said "cannot hold its name, which is stored as ??.txt; --codepage 936 would keep it" \
+    "无法表示它的文件名，保存为 ??.txt；--codepage 936 可以保留原名" || fail "no word of the stored name's loss"
+  [ -e 旅行.txt.zlv ] || fail "the file with the lossy name was not encrypted"
+}
+
 ctrl_c() {
   printf 'pw\n' >pw
   head -c 5000 /dev/urandom >small.bin
@@ -312,7 +370,8 @@ secrets_in_memory() {
 }
 
 case "$section" in
-  round_trip | chinese | passwd | stored_names | ctrl_c | language | read_only | cross_platform | secrets_in_memory)
+  round_trip | chinese | passwd | stored_names | weak_passwords | ctrl_c | language | read_only | cross_platform | \
+    secrets_in_memory)
     "$section" ;;
   *) fail "unknown section $section" ;;
 esac
