@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "crypto/encrypt_file.h"
+#include "platform/codepage.h"
 #include "platform/path.h"
 #include "tests/batch/container_fixture.h"
 #include "tests/test_support.h"
@@ -30,7 +31,15 @@ void ExpectVerdict(const PasswordVerdict& verdict, const Expected& expected) {
 
 const std::u16string kProgram = u"zelvor";
 
+// Sets the ANSI code page for one test and puts the default back.
+class CodePageScope {
+ public:
+  explicit CodePageScope(uint32_t codePage) { EXPECT_TRUE(platform::SetAnsiCodePage(codePage)); }
+  ~CodePageScope() { platform::SetAnsiCodePage(0); }
+};
+
 TEST(PasswordRules, NewPasswordMustBeTypedTwiceAlike) {
+  CodePageScope chinese(936);
   struct Case {
     std::u16string password, confirmation;
     Expected expected;
@@ -91,6 +100,36 @@ TEST_F(ContainerPasswordRules, PasswordChangeChecksInOrder) {
     ExpectVerdict(CheckPasswordChange(c.oldPassword, c.newPassword, c.confirmation, c.container, kProgram),
                   c.expected);
   }
+}
+
+// Where a password is set, one that the code page would weaken is refused: a character it lacks
+// (it would become '?') or only approximates (best fit). Where a password is tried on what
+// exists, it is taken as typed: containers made with such passwords still open.
+TEST_F(ContainerPasswordRules, NewPasswordMustFitTheCodePage) {
+  CodePageScope western(1252);
+  const char16_t* refused = u"密码中有代码页 1252 无法表示的字符，请换用其他字符重新输入";
+  for (const std::u16string lossy : {u"我的秘密密码", u"\uff21bc", u"caf\u00e9\U0001F600"}) {
+    SCOPED_TRACE(Utf16ToUtf8(lossy));
+    PasswordVerdict set = CheckNewPassword(lossy, lossy, kProgram);
+    ExpectVerdict(set, {refused, kProgram, MessageIcon::kWarning});
+    EXPECT_EQ(set.problem, PasswordProblem::kNotInCodePage);
+    EXPECT_EQ(set.codePage, 1252u);
+    ExpectVerdict(CheckPasswordChange(u"Secret", lossy, lossy, path, kProgram), {refused, kProgram, MessageIcon::kNone});
+    // The rules before it still come first.
+    ExpectVerdict(CheckNewPassword(lossy, lossy + u"x", kProgram),
+                  {u"两次密码不相同，请重新输入", kProgram, MessageIcon::kWarning});
+    // A password typed to open what exists.
+    ExpectVerdict(CheckNewPassword(lossy, lossy, kProgram, false), {nullptr, u"", MessageIcon::kNone});
+  }
+  ExpectVerdict(CheckNewPassword(u"caf\u00e9 ?", u"caf\u00e9 ?", kProgram), {nullptr, u"", MessageIcon::kNone});
+
+  // A container whose password lost its characters: what was hashed was "??????".
+  const std::u16string old = scratch.File(u"old.avi.zlv");
+  ASSERT_TRUE(test_support::MakeContainer(old, u"old.avi", "bytes", u"??????"));
+  ExpectVerdict(CheckPasswordChange(u"我的秘密密码", u"new", u"new", old, kProgram), {nullptr, u"", MessageIcon::kNone});
+  CEncryptFile container;
+  ASSERT_TRUE(container.Open(old.c_str()));
+  ExpectVerdict(CheckContainerPassword(u"我的秘密密码", container, u"t"), {nullptr, u"", MessageIcon::kNone});
 }
 
 }  // namespace

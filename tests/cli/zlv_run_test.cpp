@@ -110,6 +110,28 @@ TEST_F(ZlvRunTest, NewPasswordTypedTwiceUnderTheRules) {
   EXPECT_EQ(RunZlv({u"check", u"--password-file", PasswordFile("pass"), plain + u".zlv"}, check), 0);
 }
 
+// Typed on the terminal, a new password that the code page cannot hold is refused with what to
+// do, and asked again, in encrypt and in passwd alike.
+TEST_F(ZlvRunTest, TypedNewPasswordMustFitTheCodePage) {
+  std::u16string plain = Plain(u"a.bin", 50);
+  const std::vector<std::u16string> refusal = {
+      u"zlv: 代码页 1252 无法表示这个密码中的某些字符：这些字符会被保存为“?”，别的密码也能打开加密文件",
+      u"zlv: 提示：用 --codepage N 指定将打开这个加密文件的系统所用的代码页，或用 --format 2 使用加强格式，"
+      u"或者换一个代码页 1252 能表示的密码"};
+  CScriptedConsole console;
+  console.interactive = true;
+  console.lines = {u"密码", u"密码", u"pass", u"pass"};
+  ASSERT_EQ(RunZlv({u"encrypt", u"--codepage", u"1252", plain}, console), 0) << console.ErrorText();
+  EXPECT_EQ(console.prompts.size(), 4u);
+  EXPECT_EQ(console.errors, refusal);
+
+  CScriptedConsole change;
+  change.interactive = true;
+  change.lines = {u"pass", u"\uff50ass", u"\uff50ass", u"pass", u"new", u"new"};
+  ASSERT_EQ(RunZlv({u"passwd", u"--codepage", u"1252", plain + u".zlv"}, change), 0) << change.ErrorText();
+  EXPECT_EQ(change.errors, refusal);
+}
+
 // The batch password is tried first; a container it does not open is skipped when nobody can be
 // asked, and asked for on the terminal, where an empty line offers retry, skip and cancel.
 TEST_F(ZlvRunTest, ContainerThatTheBatchPasswordDoesNotOpen) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "tests/batch/container_fixture.h"
 #include "tests/test_support.h"
@@ -11,6 +12,7 @@ namespace {
 // The checks stop at the first rule that applies; every refusal but the wrong password is
 // titled with the program's name and has no icon.
 TEST(ParametersRules, ChecksInOrder) {
+  ASSERT_TRUE(platform::SetAnsiCodePage(1252));
   const struct {
     const char* name;
     int encrypt;
@@ -29,6 +31,11 @@ TEST(ParametersRules, ChecksInOrder) {
       {"decrypt needs no confirmation", 0, u"D:\\o", u"pw", u"", nullptr},
       {"decrypt ignores a differing confirmation", 0, u"D:\\o", u"pw", u"other", nullptr},
       {"decrypt with an empty password", 0, u"D:\\o", u"", u"", u"密码不能为空"},
+      {"a new password the code page lacks", 1, u"D:\\o", u"密码", u"密码",
+       u"密码中有代码页 1252 无法表示的字符，请换用其他字符重新输入"},
+      {"a new password the code page only approximates", 1, u"D:\\o", u"\uff50w", u"\uff50w",
+       u"密码中有代码页 1252 无法表示的字符，请换用其他字符重新输入"},
+      {"a password to decrypt with is taken as typed", 0, u"D:\\o", u"密码", u"", nullptr},
   };
   for (const auto& c : cases) {
     PasswordVerdict verdict = CheckWizardInput(c.encrypt, c.folder, c.password, c.confirmation, u"", u"zelvor");
@@ -38,6 +45,7 @@ TEST(ParametersRules, ChecksInOrder) {
     EXPECT_EQ(verdict.title, u"zelvor") << c.name;
     EXPECT_EQ(verdict.icon, MessageIcon::kNone) << c.name;
   }
+  platform::SetAnsiCodePage(0);
 }
 
 TEST(ParametersRules, DecryptTestsThePasswordOnTheCandidate) {
