@@ -7,6 +7,7 @@
 #include "batch/win32/dialog_pwd_check.h"
 #include "batch/win32/dialog_pwd_set.h"
 #include "crypto/encrypt_file.h"
+#include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "tests/batch/container_fixture.h"
@@ -19,7 +20,7 @@ using namespace gui_test;
 
 struct Attempt {
   std::u16string fields[3];  // typed into the dialog's password boxes, in tab order
-  const char16_t* text;      // the message expected
+  std::u16string text;       // the message expected
   std::u16string title;
   bool warning;
 };
@@ -46,6 +47,14 @@ void TryAll(HWND dialog, DWORD uiThread, const int (&boxes)[3], int boxCount, co
   }
 }
 
+// The refusal of a new password that the ANSI code page cannot hold exactly.
+std::u16string NotInCodePage(UINT codePage) {
+  const std::string number = std::to_string(codePage);
+  return u"密码中有代码页 " + std::u16string(number.begin(), number.end()) + u" 无法表示的字符，请换用其他字符重新输入";
+}
+const std::u16string kArabic = u"\u0645\u0631\u062d\u0628\u0627";  // in no Chinese code page
+const std::u16string kEmoji = u"pass\U0001F600";                     // in no ANSI code page
+
 std::u16string JournalPath() {
   return platform::JoinPath(platform::FolderPart(platform::OwnExecutablePath()), u"Zelvor.log");
 }
@@ -58,6 +67,8 @@ TEST(DialogPwdSet, RefusesEmptyOrDifferingPasswordsThenAccepts) {
       {{u"abc", u""}, u"密码不能为空", u"", true},
       {{u"", u"abc"}, u"密码不能为空", u"", true},
       {{u"abc", u"abC"}, u"两次密码不相同，请重新输入", program, true},
+      {{kArabic, kArabic}, NotInCodePage(GetACP()), program, true},
+      {{kEmoji, kEmoji}, NotInCodePage(GetACP()), program, true},
   };
   CDialogPwdSet dialog(nullptr, u"设置密码");
   INT_PTR result = RunDriven([&] { return dialog.DoModal(); }, [&](DWORD ui) {
@@ -72,6 +83,30 @@ TEST(DialogPwdSet, RefusesEmptyOrDifferingPasswordsThenAccepts) {
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(Utf8(dialog.password), Utf8(u"视频 pass"));
+}
+
+// Best fit would turn a full-width letter into its ASCII one under code page 1252: refused too. A
+// decrypt batch's password opens what exists and is taken as typed.
+TEST(DialogPwdSet, RefusesWhatTheCodePageOnlyApproximates) {
+  ASSERT_TRUE(platform::SetAnsiCodePage(1252));
+  const int boxes[3] = {IDC_PASSWORD, IDC_CONFIRMATION, 0};
+  const std::u16string approximated = u"\uff21bc";
+  for (bool forNewContainers : {true, false}) {
+    CDialogPwdSet dialog(nullptr, u"设置密码");
+    dialog.forNewContainers = forNewContainers;
+    INT_PTR result = RunDriven([&] { return dialog.DoModal(); }, [&](DWORD ui) {
+      HWND window = WaitForDialog(ui, u"设置密码");
+      ASSERT_TRUE(window);
+      if (forNewContainers)
+        TryAll(window, ui, boxes, 2, {{{approximated, approximated}, NotInCodePage(1252), ProgramName(), true}});
+      SetItemText(window, IDC_PASSWORD, forNewContainers ? u"Abc" : approximated);
+      SetItemText(window, IDC_CONFIRMATION, forNewContainers ? u"Abc" : approximated);
+      Click(window, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(Utf8(dialog.password), Utf8(forNewContainers ? u"Abc" : approximated));
+  }
+  platform::SetAnsiCodePage(0);
 }
 
 // The journal beside the program gets a line only when it exists, and never the password.
@@ -168,6 +203,8 @@ TEST_F(DialogChangePwdTest, ChecksEveryFieldThenTheOldPassword) {
       {{u"x", u"", u"n"}, u"密码不能为空", program, false},
       {{u"x", u"n", u""}, u"确认密码不能为空", program, false},
       {{u"x", u"n", u"m"}, u"两次密码不一样", program, false},
+      {{u"Secret", kArabic, kArabic}, NotInCodePage(GetACP()), program, false},
+      {{u"Secret", kEmoji, kEmoji}, NotInCodePage(GetACP()), program, false},
       {{u"secret", u"n", u"n"}, u"密码错误，请重新输入", u"片段.avi.zlv", false},
   };
   CDialogChangePwd dialog(nullptr, scratch.File(u"片段.avi.zlv"));
@@ -185,6 +222,22 @@ TEST_F(DialogChangePwdTest, ChecksEveryFieldThenTheOldPassword) {
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(Utf8(dialog.oldPassword), "Secret");
   EXPECT_EQ(Utf8(dialog.newPassword), Utf8(u"新的"));
+}
+
+// A container made when a password's characters still became '?' opens with the same typed text:
+// only the new password must fit the code page.
+TEST_F(DialogChangePwdTest, OldPasswordTheCodePageLostStillOpens) {
+  ASSERT_TRUE(test_support::MakeContainer(scratch.File(u"旧.zlv"), u"旧", "data", u"?????"));
+  CDialogChangePwd dialog(nullptr, scratch.File(u"旧.zlv"));
+  INT_PTR result = RunDriven([&] { return dialog.DoModal(); }, [&](DWORD ui) {
+    HWND window = WaitForDialog(ui, u"Dialog");
+    ASSERT_TRUE(window);
+    SetItemText(window, IDC_OLD_PASSWORD, kArabic);
+    SetItemText(window, IDC_NEW_PASSWORD, u"新的");
+    SetItemText(window, IDC_NEW_CONFIRMATION, u"新的");
+    Click(window, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
 }
 
 TEST_F(DialogChangePwdTest, ContainerThatCannotBeOpenedAcceptsAnyOldPassword) {

@@ -110,6 +110,23 @@ HWND MainWindow(DWORD thread) {
   return found;
 }
 
+// Types a new password with an emoji, which no ANSI code page holds, into a dialog's two boxes
+// and presses 确定: the program refuses it, naming the code page, and the dialog stays open.
+void RefusedForTheCodePage(ProgramRun& run, HWND dialog, int passwordBox, int confirmationBox) {
+  const std::u16string emoji = u"pw\U0001F600";
+  SetItemText(dialog, passwordBox, emoji);
+  SetItemText(dialog, confirmationBox, emoji);
+  Click(dialog, IDOK);
+  HWND message = WaitForDialog(run.thread(), u"zelvor");
+  ASSERT_TRUE(message) << "no refusal of a password the code page cannot hold";
+  const std::string page = std::to_string(GetACP());
+  EXPECT_EQ(Utf8(ReadMessageBox(message).text),
+            "密码中有代码页 " + page + " 无法表示的字符，请换用其他字符重新输入");
+  Click(message, IDOK);
+  ASSERT_TRUE(WaitGone(message));
+  EXPECT_TRUE(IsWindowVisible(dialog));
+}
+
 TEST_F(ZelvorExe, EncryptStartedByTheExtension) {
   const std::string plain = test_support::PatternBytes(300000, 7);
   ASSERT_TRUE(WriteBytes(Data(u"电影.avi"), plain));
@@ -124,6 +141,8 @@ TEST_F(ZelvorExe, EncryptStartedByTheExtension) {
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(wizard, IDC_WIZARD_CONFIRMATION)));
   EXPECT_TRUE(GetWindowLongW(GetDlgItem(wizard, IDC_WIZARD_PASSWORD), GWL_STYLE) & ES_PASSWORD);
 
+  // A password that the code page cannot hold is refused, and the dialog stays for another.
+  RefusedForTheCodePage(run, wizard, IDC_WIZARD_PASSWORD, IDC_WIZARD_CONFIRMATION);
   SetItemText(wizard, IDC_WIZARD_PASSWORD, u"秘密 pw");
   SetItemText(wizard, IDC_WIZARD_CONFIRMATION, u"秘密 pw");
   Click(wizard, IDOK);
@@ -223,6 +242,7 @@ TEST_F(ZelvorExe, ModifyRekeysEveryRow) {
   for (int row = 0; row < 3; ++row) EXPECT_TRUE(RowSelected(list, row)) << row;
 
   SetItemText(dialog, IDC_OLD_PASSWORD, u"old");
+  RefusedForTheCodePage(run, dialog, IDC_NEW_PASSWORD, IDC_NEW_CONFIRMATION);
   SetItemText(dialog, IDC_NEW_PASSWORD, u"new");
   SetItemText(dialog, IDC_NEW_CONFIRMATION, u"new");
   Click(dialog, IDOK);
