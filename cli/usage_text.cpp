@@ -25,7 +25,8 @@ Options:
                                end); "-" reads standard input
     --new-password-file FILE   the new password, for passwd
     --codepage N               the ANSI code page of passwords and stored names, e.g. 936;
-                               default: the system's (on Linux ZELVOR_CODEPAGE, else the locale's)
+                               default: the system's (on Linux ZELVOR_CODEPAGE, else the locale's);
+                               a new password it cannot hold exactly is refused
     --overwrite                an existing output is overwritten
     --keep-both                an existing output stays; the new one gets a numbered name a(1).avi
     --json                     info: one JSON object per line and container, for scripts
@@ -92,7 +93,8 @@ constexpr char16_t kChinese[] = uR"(zlv - 用密码保护媒体文件
     --password-file 文件         密码是文件的第一行（UTF-8，不含行尾）；"-" 读标准输入
     --new-password-file 文件     passwd 的新密码
     --codepage N                 密码和原文件名所用的 ANSI 代码页，例如 936；默认为系统的
-                                 （Linux 上是 ZELVOR_CODEPAGE，否则为 locale 所指的）
+                                 （Linux 上是 ZELVOR_CODEPAGE，否则为 locale 所指的）；
+                                 新密码含有它无法表示的字符时不被接受
     --overwrite                  输出文件已经存在时覆盖它
     --keep-both                  输出文件已经存在时保留它，新文件另起名字 a(1).avi
     --json                       info：每个加密文件输出一行 JSON 对象，供脚本使用
