@@ -38,6 +38,20 @@ std::vector<std::u16string> Listing(const std::u16string& folder) {
   return names;
 }
 
+// A code page for one test: the default comes back however the test ends, so a failed
+// assertion does not leave the next tests converting names in another code page.
+class CodePageScope {
+ public:
+  explicit CodePageScope(uint32_t codePage) : m_set(platform::SetAnsiCodePage(codePage) != 0) {}
+  ~CodePageScope() { platform::SetAnsiCodePage(0); }
+  CodePageScope(const CodePageScope&) = delete;
+  CodePageScope& operator=(const CodePageScope&) = delete;
+  bool set() const { return m_set; }
+
+ private:
+  bool m_set;
+};
+
 // Polls the driver as the dialog's timer does; gives up after a minute, saying so.
 bool TickUntilEnded(CBatchDriver& driver) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -83,11 +97,14 @@ TEST_F(SafeOutputsTest, OldOutputSurvivesAJobThatDoesNotFinish) {
   };
   std::u16string source = scratch.File(u"f.avi");
   ASSERT_TRUE(WriteBytes(source, PatternBytes(300000, 1)));
+  const char* skipped = nullptr;  // the disk-full row, where no small disk can be mounted
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SmallDisk disk(64);
-    if (c.end == End::kDiskFull && !disk.mounted())
-      GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and the right to mount)";
+    if (c.end == End::kDiskFull && !disk.mounted()) {
+      skipped = c.what;
+      continue;
+    }
     std::u16string folder = c.end == End::kDiskFull ? disk.path() : Folder(u"out");
     std::u16string output = JoinPath(folder, u"f.avi.zlv");
     if (c.oldOutput) {
@@ -108,6 +125,9 @@ TEST_F(SafeOutputsTest, OldOutputSurvivesAJobThatDoesNotFinish) {
     EXPECT_EQ(ReadBytes(source), PatternBytes(300000, 1));
     if (c.end == End::kCancel) DeleteTree(folder);
   }
+  if (skipped)
+    GTEST_SKIP() << "the other rows ran; skipped \"" << skipped
+                 << "\": cannot mount a small tmpfs here (needs root and the right to mount)";
 }
 
 // x.zlv holds a file stored as "y.avi.zlv", which is the other container of the run. Decrypted
@@ -190,7 +210,8 @@ TEST_F(SafeOutputsTest, AFileThatTakesTheNameDuringTheJobIsKept) {
 // it, keeping its extension, and the front end is told.
 TEST_F(SafeOutputsTest, LongStoredNameIsShortenedWhereNamesCountBytes) {
   if (!platform::kNamesLimitedInUtf8Bytes) GTEST_SKIP() << "names here count UTF-16 units, and 100 fit";
-  ASSERT_TRUE(platform::SetAnsiCodePage(936));  // the stored name as a Chinese Windows wrote it
+  CodePageScope chinese(936);  // the stored name as a Chinese Windows wrote it
+  ASSERT_TRUE(chinese.set());
   std::u16string stored = std::u16string(98, u'视') + u"ab.avi";
   ASSERT_EQ(platform::Utf16ToUtf8(stored).size(), 300u);
   std::u16string container = scratch.File(u"long.zlv");
@@ -207,7 +228,6 @@ TEST_F(SafeOutputsTest, LongStoredNameIsShortenedWhereNamesCountBytes) {
   EXPECT_EQ(frontEnd.shortenedNames, std::vector<std::u16string>{expected});
   EXPECT_EQ(Listing(out), std::vector<std::u16string>{expected});
   EXPECT_EQ(ReadBytes(JoinPath(out, expected)), PatternBytes(3000, 5));
-  platform::SetAnsiCodePage(0);
 }
 
 }  // namespace
