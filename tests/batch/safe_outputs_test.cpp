@@ -206,6 +206,38 @@ TEST_F(SafeOutputsTest, AFileThatTakesTheNameDuringTheJobIsKept) {
   EXPECT_EQ(Listing(out), (std::vector<std::u16string>{u"a.avi.zlv", u"b.avi.zlv"}));
 }
 
+// "Yes" to replacing the first file's old output agrees to that file only: a file that takes the
+// second one's name while its job runs is kept as in the test above.
+TEST_F(SafeOutputsTest, AnAgreedReplaceCoversItsOwnFileOnly) {
+  std::u16string out = Folder(u"out");
+  std::u16string first = scratch.File(u"a.avi"), second = scratch.File(u"b.avi");
+  ASSERT_TRUE(WriteBytes(first, PatternBytes(3000, 5)));
+  ASSERT_TRUE(WriteBytes(second, PatternBytes(4000, 6)));
+  std::u16string old = JoinPath(out, u"a.avi.zlv"), taken = JoinPath(out, u"b.avi.zlv");
+  ASSERT_TRUE(WriteBytes(old, "old output"));
+  CZelvorArgs request = Request(1, out, {first, second});
+  CScriptedFrontEnd frontEnd;
+  frontEnd.answers = {kAnswerYes};
+  CBatchDriver driver(&frontEnd);
+  ASSERT_EQ(driver.Begin(&request), 1);
+  // The second job is under way once its partial output exists; it takes its name only at a
+  // later tick, so the name is taken in between.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!platform::PathExists(taken + u".partial")) {
+    ASSERT_FALSE(driver.IsEnded()) << "the batch ended before the second job began";
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the second job had not begun within a minute";
+    driver.OnTick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(WriteBytes(taken, "came meanwhile"));
+  ASSERT_TRUE(TickUntilEnded(driver)) << "the batch did not end within a minute";
+  ASSERT_EQ(frontEnd.messages.size(), 2u);
+  EXPECT_EQ(frontEnd.messages[1], (ShownMessage{kCannotOverwrite, taken, MessageButtons::kOk}));
+  EXPECT_EQ(ReadBytes(taken), "came meanwhile");
+  EXPECT_NE(ReadBytes(old), "old output");
+  EXPECT_EQ(Listing(out), (std::vector<std::u16string>{u"a.avi.zlv", u"b.avi.zlv"}));
+}
+
 // A stored name of 300 bytes in UTF-8 (Windows allows it) is shortened as zlv mount shortens
 // it, keeping its extension, and the front end is told.
 TEST_F(SafeOutputsTest, LongStoredNameIsShortenedWhereNamesCountBytes) {
