@@ -262,4 +262,30 @@ TEST_F(SafeOutputsTest, LongStoredNameIsShortenedWhereNamesCountBytes) {
   EXPECT_EQ(ReadBytes(JoinPath(out, expected)), PatternBytes(3000, 5));
 }
 
+// The same long name with its partial name taken by someone else's file: the numbered partial
+// name that the output takes instead fits too, and the output is made.
+TEST_F(SafeOutputsTest, LongStoredNameFindsAFreePartialName) {
+  if (!platform::kNamesLimitedInUtf8Bytes) GTEST_SKIP() << "names here count UTF-16 units, and 100 fit";
+  CodePageScope chinese(936);
+  ASSERT_TRUE(chinese.set());
+  std::u16string stored = std::u16string(98, u'视') + u"ab.avi";
+  std::u16string container = scratch.File(u"long.zlv");
+  ASSERT_TRUE(MakeContainer(container, stored, PatternBytes(3000, 5), kPassword.c_str()));
+  std::u16string out = Folder(u"out");
+  std::u16string expected = FitName(stored);
+  std::u16string taken = PartialOutputPath(JoinPath(out, expected), 0);
+  ASSERT_TRUE(WriteBytes(taken, "someone's"));
+  CZelvorArgs request = Request(0, out, {container});
+  CScriptedFrontEnd frontEnd;
+  CBatchDriver driver(&frontEnd);
+  ASSERT_EQ(driver.Begin(&request), 1);
+  ASSERT_TRUE(TickUntilEnded(driver)) << "the batch did not end within a minute";
+  EXPECT_TRUE(frontEnd.messages.empty());
+  std::vector<std::u16string> listing = {expected, platform::FileNamePart(taken)};
+  std::sort(listing.begin(), listing.end());
+  EXPECT_EQ(Listing(out), listing);
+  EXPECT_EQ(ReadBytes(JoinPath(out, expected)), PatternBytes(3000, 5));
+  EXPECT_EQ(ReadBytes(taken), "someone's");
+}
+
 }  // namespace
