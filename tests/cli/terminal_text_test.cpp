@@ -167,6 +167,12 @@ TEST_F(HostileStoredNameTest, ErrorAndProgressLinesShowNamesEscaped) {
        {u"passwd", u"--password-file", wrong, u"--new-password-file", pw, container}, 1, hostile},
       {"cat with a wrong password", {u"cat", u"--password-file", wrong, container}, 1, hostile},
       {"cat from past the end", {u"cat", u"--offset", u"100", u"--password-file", pw, container}, 2, hostile},
+#ifndef _WIN32  // zlv.exe does not mount
+      // Both end before anything is mounted: no container opens, or there is nowhere to mount.
+      {"mount with a wrong password", {u"mount", u"--password-file", wrong, container, out}, 1, hostile},
+      {"mount onto a missing folder", {u"mount", u"--password-file", pw, container, File(hostile + u"-none")}, 2,
+       hostile},
+#endif
       {"decrypt's progress line", {u"decrypt", u"--overwrite", u"-o", out, u"--password-file", pw, container}, 0,
        hostile, kProgress},
       {"encrypt's progress line", {u"encrypt", u"--overwrite", u"-o", out, u"--password-file", pw, plain}, 0, hostile,
