@@ -180,9 +180,9 @@ interrupted() {
 # ROUND_COMMAND ARGS... ROUND DELAY_MS runs one round with its Ctrl+C DELAY_MS after zlv's start
 # and sets round_end. A round whose run ended first checks nothing of an interruption: it is
 # drawn again, and when the run ended before its Ctrl+C was even sent, from moments before the
-# time that run took (a loaded machine measures the whole run longer than later runs take). One that came before
-# zlv.exe's entry point is drawn again from moments after it. At most three draws per round;
-# a mode with no interrupted round at all fails.
+# time that run took (a loaded machine measures the whole run longer than later runs take).
+# One that came before zlv.exe's entry point is drawn again from moments after it. At most
+# three draws per round; a mode with no interrupted round at all fails.
 interrupted_rounds() {
   local what=$1 rounds=$2 earliest=$3 latest=$4 draws=0 hits=0 delay
   shift 4
