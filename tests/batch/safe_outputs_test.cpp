@@ -38,6 +38,20 @@ std::vector<std::u16string> Listing(const std::u16string& folder) {
   return names;
 }
 
+// A code page for one test: the default comes back however the test ends, so a failed
+// assertion does not leave the next tests converting names in another code page.
+class CodePageScope {
+ public:
+  explicit CodePageScope(uint32_t codePage) : m_set(platform::SetAnsiCodePage(codePage) != 0) {}
+  ~CodePageScope() { platform::SetAnsiCodePage(0); }
+  CodePageScope(const CodePageScope&) = delete;
+  CodePageScope& operator=(const CodePageScope&) = delete;
+  bool set() const { return m_set; }
+
+ private:
+  bool m_set;
+};
+
 // Polls the driver as the dialog's timer does; gives up after a minute, saying so.
 bool TickUntilEnded(CBatchDriver& driver) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -83,11 +97,14 @@ TEST_F(SafeOutputsTest, OldOutputSurvivesAJobThatDoesNotFinish) {
   };
   std::u16string source = scratch.File(u"f.avi");
   ASSERT_TRUE(WriteBytes(source, PatternBytes(300000, 1)));
+  const char* skipped = nullptr;  // the disk-full row, where no small disk can be mounted
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SmallDisk disk(64);
-    if (c.end == End::kDiskFull && !disk.mounted())
-      GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and the right to mount)";
+    if (c.end == End::kDiskFull && !disk.mounted()) {
+      skipped = c.what;
+      continue;
+    }
     std::u16string folder = c.end == End::kDiskFull ? disk.path() : Folder(u"out");
     std::u16string output = JoinPath(folder, u"f.avi.zlv");
     if (c.oldOutput) {
@@ -108,6 +125,9 @@ TEST_F(SafeOutputsTest, OldOutputSurvivesAJobThatDoesNotFinish) {
     EXPECT_EQ(ReadBytes(source), PatternBytes(300000, 1));
     if (c.end == End::kCancel) DeleteTree(folder);
   }
+  if (skipped)
+    GTEST_SKIP() << "the other rows ran; skipped \"" << skipped
+                 << "\": cannot mount a small tmpfs here (needs root and the right to mount)";
 }
 
 // x.zlv holds a file stored as "y.avi.zlv", which is the other container of the run. Decrypted
@@ -186,11 +206,44 @@ TEST_F(SafeOutputsTest, AFileThatTakesTheNameDuringTheJobIsKept) {
   EXPECT_EQ(Listing(out), (std::vector<std::u16string>{u"a.avi.zlv", u"b.avi.zlv"}));
 }
 
+// "Yes" to replacing the first file's old output agrees to that file only: a file that takes the
+// second one's name while its job runs is kept as in the test above.
+TEST_F(SafeOutputsTest, AnAgreedReplaceCoversItsOwnFileOnly) {
+  std::u16string out = Folder(u"out");
+  std::u16string first = scratch.File(u"a.avi"), second = scratch.File(u"b.avi");
+  ASSERT_TRUE(WriteBytes(first, PatternBytes(3000, 5)));
+  ASSERT_TRUE(WriteBytes(second, PatternBytes(4000, 6)));
+  std::u16string old = JoinPath(out, u"a.avi.zlv"), taken = JoinPath(out, u"b.avi.zlv");
+  ASSERT_TRUE(WriteBytes(old, "old output"));
+  CZelvorArgs request = Request(1, out, {first, second});
+  CScriptedFrontEnd frontEnd;
+  frontEnd.answers = {kAnswerYes};
+  CBatchDriver driver(&frontEnd);
+  ASSERT_EQ(driver.Begin(&request), 1);
+  // The second job is under way once its partial output exists; it takes its name only at a
+  // later tick, so the name is taken in between.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!platform::PathExists(taken + u".partial")) {
+    ASSERT_FALSE(driver.IsEnded()) << "the batch ended before the second job began";
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the second job had not begun within a minute";
+    driver.OnTick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(WriteBytes(taken, "came meanwhile"));
+  ASSERT_TRUE(TickUntilEnded(driver)) << "the batch did not end within a minute";
+  ASSERT_EQ(frontEnd.messages.size(), 2u);
+  EXPECT_EQ(frontEnd.messages[1], (ShownMessage{kCannotOverwrite, taken, MessageButtons::kOk}));
+  EXPECT_EQ(ReadBytes(taken), "came meanwhile");
+  EXPECT_NE(ReadBytes(old), "old output");
+  EXPECT_EQ(Listing(out), (std::vector<std::u16string>{u"a.avi.zlv", u"b.avi.zlv"}));
+}
+
 // A stored name of 300 bytes in UTF-8 (Windows allows it) is shortened as zlv mount shortens
 // it, keeping its extension, and the front end is told.
 TEST_F(SafeOutputsTest, LongStoredNameIsShortenedWhereNamesCountBytes) {
   if (!platform::kNamesLimitedInUtf8Bytes) GTEST_SKIP() << "names here count UTF-16 units, and 100 fit";
-  ASSERT_TRUE(platform::SetAnsiCodePage(936));  // the stored name as a Chinese Windows wrote it
+  CodePageScope chinese(936);  // the stored name as a Chinese Windows wrote it
+  ASSERT_TRUE(chinese.set());
   std::u16string stored = std::u16string(98, u'视') + u"ab.avi";
   ASSERT_EQ(platform::Utf16ToUtf8(stored).size(), 300u);
   std::u16string container = scratch.File(u"long.zlv");
@@ -207,7 +260,32 @@ TEST_F(SafeOutputsTest, LongStoredNameIsShortenedWhereNamesCountBytes) {
   EXPECT_EQ(frontEnd.shortenedNames, std::vector<std::u16string>{expected});
   EXPECT_EQ(Listing(out), std::vector<std::u16string>{expected});
   EXPECT_EQ(ReadBytes(JoinPath(out, expected)), PatternBytes(3000, 5));
-  platform::SetAnsiCodePage(0);
+}
+
+// The same long name with its partial name taken by someone else's file: the numbered partial
+// name that the output takes instead fits too, and the output is made.
+TEST_F(SafeOutputsTest, LongStoredNameFindsAFreePartialName) {
+  if (!platform::kNamesLimitedInUtf8Bytes) GTEST_SKIP() << "names here count UTF-16 units, and 100 fit";
+  CodePageScope chinese(936);
+  ASSERT_TRUE(chinese.set());
+  std::u16string stored = std::u16string(98, u'视') + u"ab.avi";
+  std::u16string container = scratch.File(u"long.zlv");
+  ASSERT_TRUE(MakeContainer(container, stored, PatternBytes(3000, 5), kPassword.c_str()));
+  std::u16string out = Folder(u"out");
+  std::u16string expected = FitName(stored);
+  std::u16string taken = PartialOutputPath(JoinPath(out, expected), 0);
+  ASSERT_TRUE(WriteBytes(taken, "someone's"));
+  CZelvorArgs request = Request(0, out, {container});
+  CScriptedFrontEnd frontEnd;
+  CBatchDriver driver(&frontEnd);
+  ASSERT_EQ(driver.Begin(&request), 1);
+  ASSERT_TRUE(TickUntilEnded(driver)) << "the batch did not end within a minute";
+  EXPECT_TRUE(frontEnd.messages.empty());
+  std::vector<std::u16string> listing = {expected, platform::FileNamePart(taken)};
+  std::sort(listing.begin(), listing.end());
+  EXPECT_EQ(Listing(out), listing);
+  EXPECT_EQ(ReadBytes(JoinPath(out, expected)), PatternBytes(3000, 5));
+  EXPECT_EQ(ReadBytes(taken), "someone's");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ class CScriptedConsole : public CConsole {
   std::vector<std::u16string> prompts;
   std::vector<std::u16string> errors;
   std::vector<std::u16string> outputs;
+  std::vector<std::u16string> statuses;  // progress lines, when showsStatus
   std::string outputBytes;  // what OutputBytes wrote
   int statusLines = 0;
   bool interrupted = false;
@@ -50,6 +51,7 @@ class CScriptedConsole : public CConsole {
   bool ShowsStatus() const override { return showsStatus; }
   void Status(const std::u16string& line) override {
     ++statusLines;
+    statuses.push_back(line);
     if (!interruptOnStatusWith.empty() && line.find(interruptOnStatusWith) != std::u16string::npos) interrupted = true;
   }
   bool Interrupted() const override { return interrupted; }

@@ -2,6 +2,9 @@
 // stored name reach the terminal only as visible escapes, in every line that quotes them.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "cli/terminal_text.h"
 #include "cli/zlv.h"
 #include "platform/codepage.h"
@@ -13,6 +16,7 @@
 
 namespace {
 
+using platform::FileNamePart;
 using platform::Utf16ToUtf8;
 using test_support::CScriptedConsole;
 
@@ -106,6 +110,89 @@ TEST_F(HostileStoredNameTest, NoCommandPrintsAStoredNameRaw) {
       EXPECT_EQ(RawLine(console->errors), "");
       EXPECT_EQ(RawLine(console->prompts), "");
     }
+  }
+}
+
+// The error and progress lines of every command that can quote a hostile name: a container's or
+// a source's own file name, or an output named after a stored name. Each row makes its command
+// say the line (an output that exists, a wrong password, a damaged container, an offset past
+// the end, a file under way) and finds the name in it escaped; no line of any row holds a
+// character a terminal acts on.
+TEST_F(HostileStoredNameTest, ErrorAndProgressLinesShowNamesEscaped) {
+  ASSERT_TRUE(platform::SetAnsiCodePage(65001));
+#ifdef _WIN32
+  const std::u16string hostile = u"\u009b2J\u202Ec\u2066\x7f";  // a Windows name holds no C0 control
+#else
+  const std::u16string hostile = u"\x1b]0;t\x07\r\u009b2J\u202Ec\u2066\x7f";
+#endif
+  const std::u16string pw = PasswordFile("pw"), wrong = PasswordFile("wrong");
+  const std::u16string container = File(hostile + u".zlv"), damaged = File(hostile + u"-damaged.zlv");
+  const std::u16string plain = File(hostile + u".bin");
+  ASSERT_TRUE(test_support::MakeContainer(container, u"\x1b]0;t\x07\u009b2Jd\u202Eiva\u2067.exe", "plain bytes", u"pw"));
+  ASSERT_TRUE(test_support::WriteBytes(damaged, "not a container"));
+  ASSERT_TRUE(test_support::WriteBytes(plain, std::string(100000, 'p')));
+  const std::u16string out = File(u"out");
+  ASSERT_TRUE(platform::CreateFolder(out));
+
+  // Both outputs exist already: a run without --overwrite then refuses them, naming them.
+  CScriptedConsole first;
+  ASSERT_EQ(RunZlv({u"decrypt", u"-q", u"-o", out, u"--password-file", pw, container}, first), 0) << first.ErrorText();
+  ASSERT_EQ(RunZlv({u"encrypt", u"-q", u"-o", out, u"--password-file", pw, plain}, first), 0) << first.ErrorText();
+  std::vector<std::u16string> outputs;
+  ASSERT_TRUE(platform::ListFolder(out, &outputs));
+  ASSERT_EQ(outputs.size(), 2u);
+  if (outputs[0] == FileNamePart(plain) + u".zlv") std::swap(outputs[0], outputs[1]);
+  const std::u16string decrypted = outputs[0], encrypted = outputs[1];
+  ASSERT_EQ(encrypted, FileNamePart(plain) + u".zlv");
+  ASSERT_NE(decrypted.find(u"\u202E"), std::u16string::npos) << "the output is named after the stored name";
+
+  enum Lines { kErrors, kProgress };
+  struct Row {
+    const char* what;
+    std::vector<std::u16string> args;
+    int status;
+    std::u16string named;  // the name the row's line quotes
+    Lines lines = kErrors;
+    bool interactive = false;
+  } rows[] = {
+      {"decrypt into an existing output", {u"decrypt", u"-o", out, u"--password-file", pw, container}, 1, decrypted},
+      {"encrypt into an existing output", {u"encrypt", u"-o", out, u"--password-file", pw, plain}, 1, encrypted},
+      {"decrypt with a wrong password", {u"decrypt", u"-o", out, u"--password-file", wrong, container}, 1, hostile},
+      {"decrypt asking for the container's own password",
+       {u"decrypt", u"-o", out, u"--password-file", wrong, container}, 1, hostile, kErrors, true},
+      {"decrypt of a damaged container", {u"decrypt", u"-o", out, u"--password-file", pw, damaged}, 1, hostile},
+      {"check with a wrong password", {u"check", u"--password-file", wrong, container}, 1, hostile},
+      {"info on a damaged container", {u"info", damaged}, 1, hostile},
+      {"passwd with a wrong password",
+       {u"passwd", u"--password-file", wrong, u"--new-password-file", pw, container}, 1, hostile},
+      {"cat with a wrong password", {u"cat", u"--password-file", wrong, container}, 1, hostile},
+      {"cat from past the end", {u"cat", u"--offset", u"100", u"--password-file", pw, container}, 2, hostile},
+#ifndef _WIN32  // zlv.exe does not mount
+      // Both end before anything is mounted: no container opens, or there is nowhere to mount.
+      {"mount with a wrong password", {u"mount", u"--password-file", wrong, container, out}, 1, hostile},
+      {"mount onto a missing folder", {u"mount", u"--password-file", pw, container, File(hostile + u"-none")}, 2,
+       hostile},
+#endif
+      {"decrypt's progress line", {u"decrypt", u"--overwrite", u"-o", out, u"--password-file", pw, container}, 0,
+       hostile, kProgress},
+      {"encrypt's progress line", {u"encrypt", u"--overwrite", u"-o", out, u"--password-file", pw, plain}, 0, hostile,
+       kProgress},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CScriptedConsole console;
+    console.interactive = row.interactive;
+    console.showsStatus = row.lines == kProgress;
+    EXPECT_EQ(RunZlv(row.args, console), row.status) << console.ErrorText();
+    const std::vector<std::u16string>& lines = row.lines == kProgress ? console.statuses : console.errors;
+    bool quoted = false;
+    for (const auto& line : lines) quoted = quoted || line.find(EscapeForTerminal(row.named)) != std::u16string::npos;
+    EXPECT_TRUE(quoted) << "no line names " << Utf16ToUtf8(EscapeForTerminal(row.named)) << ":\n"
+                        << console.ErrorText();
+    EXPECT_EQ(RawLine(console.errors), "");
+    EXPECT_EQ(RawLine(console.statuses), "");
+    EXPECT_EQ(RawLine(console.outputs), "");
+    EXPECT_EQ(RawLine(console.prompts), "");
   }
 }
 

@@ -86,14 +86,22 @@ if under_wine; then
 else
   interruptible_zlv=("${zlv_command[@]}")
 fi
-# Starts zlv and gives it Ctrl+C delay seconds later: interrupt_after DELAY ARGS...
+# Milliseconds since the epoch, without starting a process.
+now_ms() { echo $((${EPOCHREALTIME/[.,]/} / 1000)); }
+# Starts zlv and gives it Ctrl+C delay milliseconds later: interrupt_after DELAY_MS ARGS...
+# When zlv ends before that, ended_ms says after how long (to within 10 ms); else it is empty.
 interrupt_after() {
-  local delay=$1
+  local delay=$1 start
   shift
   rm -f ctrl-c.now
+  start=$(now_ms)
   "${interruptible_zlv[@]}" "$@" >last.out 2>last.err &
   running=$!
-  sleep "$delay"
+  ended_ms=
+  while (($(now_ms) - start < delay)); do
+    kill -0 "$running" 2>/dev/null || { ended_ms=$(($(now_ms) - start)); break; }
+    sleep 0.01
+  done
   if under_wine; then
     : >ctrl-c.now
   else
@@ -101,7 +109,7 @@ interrupt_after() {
   fi
 }
 
-# Waits for the zlv interrupt_after started, Ctrl+C sent delay seconds after its start. A run
+# Waits for the zlv interrupt_after started, Ctrl+C sent delay ms after its start. A run
 # that has not ended two minutes later hangs: it is ended and the cell fails, saying when the
 # Ctrl+C came, instead of the section waiting out its time-out with nothing said.
 await_interrupted() {
@@ -112,7 +120,7 @@ await_interrupted() {
   done
   kill -KILL "$running" 2>/dev/null || true
   wait "$running" 2>/dev/null || true
-  fail "zlv still ran 120 s after the Ctrl+C sent $delay s after its start"
+  fail "zlv still ran 120 s after the Ctrl+C sent $delay ms after its start"
 }
 # Waits until a file exists and is not empty, that is until the job writing it has begun.
 await_output() {
@@ -125,7 +133,7 @@ await_output() {
 }
 
 # How long an uninterrupted run of zlv ARGS... takes, run as the Ctrl+C rounds run it, in
-# milliseconds, and a random moment within such a run after zlv has started, in seconds for sleep.
+# milliseconds, and a random moment within such a run after zlv has started, in milliseconds.
 # A Ctrl+C that reaches zlv.exe under Wine before its entry point ends it with status 0 and
 # nothing done, which no program can prevent; started_ms keeps the moments clear of that.
 run_time_ms() {
@@ -141,24 +149,67 @@ run_time_ms() {
 started_ms() { echo $(($(under_wine && echo 1 || echo 2) * $(run_time_ms --version))); }
 random_moment() {
   local started=$1 whole=$2
-  ((started < whole)) || started=0
-  awk -v ms=$((started + RANDOM % (whole - started))) 'BEGIN { printf "%.3f", ms / 1000 }'
+  ((whole > 0)) || whole=1
+  ((started < whole)) || started=$((whole / 2))
+  echo $((started + RANDOM % (whole - started)))
 }
 # interrupted STATUS DONE ALL: after Ctrl+C, zlv either finished everything (0) or was
 # interrupted (130) and says so. Under Wine a Ctrl+C that comes before zlv.exe's entry point ends
 # it with status 0 and nothing done; the moments are chosen to avoid that, and when a busy or
-# quiet machine moves start-up anyway, only "nothing done" is accepted with status 0.
+# quiet machine moves start-up anyway, only "nothing done" is accepted with status 0. Sets
+# round_end to what the round was: interrupted, finished_first or before_entry.
 interrupted() {
   case $1 in
     0)
+      round_end=finished_first
       if [ "$2" != "$3" ]; then
         under_wine && [ "$2" = 0 ] || fail "exit status 0 after doing $2 of $3"
         echo "note: $cell: Ctrl+C reached zlv.exe before its entry point (status 0, nothing done)"
+        round_end=before_entry
       fi
       ;;
-    130) said "zlv: interrupted" "zlv: 已中断" ;;
+    130)
+      said "zlv: interrupted" "zlv: 已中断"
+      round_end=interrupted
+      ;;
     *) cat last.err >&2; fail "exit status $1 after Ctrl+C" ;;
   esac
+}
+# Ctrl+C rounds until ROUNDS of them have really interrupted zlv (exit status 130):
+#   interrupted_rounds WHAT ROUNDS EARLIEST_MS WHOLE_RUN_MS ROUND_COMMAND ARGS...
+# ROUND_COMMAND ARGS... ROUND DELAY_MS runs one round with its Ctrl+C DELAY_MS after zlv's start
+# and sets round_end. A round whose run ended first checks nothing of an interruption: it is
+# drawn again, and when the run ended before its Ctrl+C was even sent, from moments before the
+# time that run took (a loaded machine measures the whole run longer than later runs take).
+# One that came before zlv.exe's entry point is drawn again from moments after it. At most
+# three draws per round; a mode with no interrupted round at all fails.
+interrupted_rounds() {
+  local what=$1 rounds=$2 earliest=$3 latest=$4 draws=0 hits=0 delay
+  shift 4
+  while ((hits < rounds && draws < 3 * rounds)); do
+    draws=$((draws + 1))
+    delay=$(random_moment "$earliest" "$latest")
+    round_end=
+    "$@" "$draws" "$delay"
+    case $round_end in
+      interrupted) hits=$((hits + 1)) ;;
+      finished_first)
+        # Only a run seen ending before its Ctrl+C says how long runs take now; one that took
+        # the Ctrl+C and still finished everything is merely drawn again.
+        [ -z "$ended_ms" ] || latest=$ended_ms
+        ((earliest < latest)) || earliest=$((latest / 2))
+        ;;
+      before_entry)
+        earliest=$((delay + 1))
+        ((earliest < latest)) || latest=$((2 * earliest))
+        ;;
+      *) fail "round $draws said nothing of how it ended" ;;
+    esac
+  done
+  cell="$what Ctrl+C"
+  ((hits > 0)) || fail "no round interrupted zlv: it ended before the Ctrl+C in all $draws draws"
+  ((hits == rounds)) || echo "note: $cell: $hits of $rounds rounds interrupted zlv in $draws draws"
+  echo "ok: $cell: $hits rounds interrupted zlv, in $draws draws"
 }
 
 mount_tmpfs() {
@@ -393,8 +444,8 @@ source_changes() {
   done
 }
 
-# Ctrl+C at random moments: exit status 130 (or 0 when zlv was done first); every output there
-# is whole and the one in progress is gone.
+# Ctrl+C at random moments: exit status 130; every output there is whole and the one in
+# progress is gone. A round where zlv was done first (status 0) is drawn again.
 interrupt() {
   local rounds=$(under_wine && echo 6 || echo 8)
   for mode in encrypt decrypt; do
@@ -404,16 +455,14 @@ interrupt() {
     local whole_run started
     whole_run=$(run_time_ms "$mode" -q --password-file pw -o out $(sources "$mode"))
     started=$(started_ms)
-    for round in $(seq "$rounds"); do
-      interrupt_round "$mode" "$round" "$started" "$whole_run"
-    done
+    interrupted_rounds "$mode" "$rounds" "$started" "$whole_run" interrupt_round "$mode"
   done
 }
+# interrupt_round MODE ROUND DELAY_MS
 interrupt_round() {
-  local mode=$1 round=$2 started=$3 whole_run=$4 delay status=0
-  cell="$mode Ctrl+C, round $round"
+  local mode=$1 round=$2 delay=$3 status=0
+  cell="$mode Ctrl+C, round $round at $delay ms"
   rm -rf out && mkdir out
-  delay=$(random_moment "$started" "$whole_run")
   interrupt_after "$delay" "$mode" -q --password-file pw -o out $(sources "$mode")
   await_interrupted "$delay" || status=$?
   interrupted "$status" "$(ls -A out | wc -l)" 3
@@ -424,7 +473,7 @@ interrupt_round() {
   done
   [ "$(ls -A out | wc -l)" -le 3 ] || fail "debris in the output folder: $(ls -A out)"
   sources_unchanged
-  echo "ok: $cell (exit $status, $(ls -A out | wc -l) outputs)"
+  echo "ok: $cell (exit $status, $(ls -A out | wc -l) outputs, ${round_end//_/ })"
 }
 
 # The signals that end a run from outside (a closed terminal, kill, timeout, a logout) take
@@ -532,9 +581,7 @@ passwd_interrupt() {
   fill_box "$count"
   whole_run=$(run_time_ms passwd -q --password-file pw --new-password-file new box/*.zlv)
   started=$(started_ms)
-  for round in $(seq "$rounds"); do
-    passwd_interrupt_round "$round" "$count" "$started" "$whole_run"
-  done
+  interrupted_rounds passwd "$rounds" "$started" "$whole_run" passwd_interrupt_round "$count"
 }
 # box/c1.zlv ... box/cCOUNT.zlv, each a copy of plain.bin.zlv: fill_box COUNT
 fill_box() {
@@ -543,11 +590,11 @@ fill_box() {
 }
 # Every container is left either as it was or as a whole change leaves it, byte for byte, and
 # nothing else is left beside them.
+# passwd_interrupt_round COUNT ROUND DELAY_MS
 passwd_interrupt_round() {
-  local round=$1 count=$2 started=$3 whole_run=$4 delay status=0 changed=0 before after hash file
-  cell="passwd Ctrl+C, round $round"
+  local count=$1 round=$2 delay=$3 status=0 changed=0 before after hash file
+  cell="passwd Ctrl+C, round $round at $delay ms"
   fill_box "$count"
-  delay=$(random_moment "$started" "$whole_run")
   interrupt_after "$delay" passwd -q --password-file pw --new-password-file new box/*.zlv
   await_interrupted "$delay" || status=$?
   read -r before _ < <(sha256sum plain.bin.zlv)
@@ -561,7 +608,7 @@ passwd_interrupt_round() {
   done < <(sha256sum box/*.zlv)
   [ "$(ls -A box | wc -l)" = "$count" ] || fail "debris beside the containers: $(ls -A box | grep -v '^c[0-9]*\.zlv$')"
   interrupted "$status" "$changed" "$count"
-  echo "ok: $cell (exit $status, $changed of $count changed)"
+  echo "ok: $cell (exit $status, $changed of $count changed, ${round_end//_/ })"
 }
 
 # zlv passwd killed at each of its writes, flushes, renames and deletes in turn (strace's fault

@@ -259,10 +259,14 @@ TEST_F(ProcessDialogTest, OldOutputSurvivesAJobThatDoesNotFinish) {
   } cases[] = {{"yes, then the disk is full", true, true},
                {"yes, then cancel", true, false},
                {"no old output, then cancel", false, false}};
+  const char* skipped = nullptr;  // the disk-full row, where no small disk can be mounted
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test_support::SmallDisk disk(1024);
-    if (c.diskFull && !disk.mounted()) GTEST_SKIP() << "no small disk: mounting a tmpfs is not permitted here";
+    if (c.diskFull && !disk.mounted()) {
+      skipped = c.what;
+      continue;
+    }
     std::u16string folder = c.diskFull ? disk.path() : out;
     std::u16string source = c.diskFull ? Source(u"big.avi", test_support::PatternBytes(3 << 20, 8)) : LongSource(u"long.avi");
     std::u16string output = platform::JoinPath(folder, platform::FileNamePart(source) + u".zlv");
@@ -285,6 +289,9 @@ TEST_F(ProcessDialogTest, OldOutputSurvivesAJobThatDoesNotFinish) {
     EXPECT_FALSE(platform::PathExists(output + u".partial"));
     platform::DeleteFileAt(output);
   }
+  if (skipped)
+    GTEST_SKIP() << "the other rows ran; skipped \"" << skipped
+                 << "\": no small disk, mounting a tmpfs is not permitted here";
 }
 
 class ContainerPasswordTest : public ProcessDialogTest {

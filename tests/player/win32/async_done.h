@@ -62,8 +62,8 @@ class CReadDone : public IMFAsyncCallback {
 // Waits for the end of a request and keeps its result.
 class CRequestDone : public CReadDone {
  public:
-  Microsoft::WRL::ComPtr<IMFAsyncResult> Wait() {
-    if (WaitForSingleObject(Event(), gui_test::kWaitMs) != WAIT_OBJECT_0) return nullptr;
+  Microsoft::WRL::ComPtr<IMFAsyncResult> Wait(DWORD timeoutMs = gui_test::kWaitMs) {
+    if (WaitForSingleObject(Event(), timeoutMs) != WAIT_OBJECT_0) return nullptr;
     return TakeResult();
   }
 };

@@ -26,6 +26,16 @@ using Microsoft::WRL::ComPtr;
 using namespace player_test;
 
 constexpr int kRounds = 25;
+// One deadline for all the rounds, below the test's CTest limit (120 s, Wine's start included):
+// each wait takes what is left of it, and a machine too loaded to finish says which round it
+// reached instead of being stopped by CTest with nothing said.
+constexpr ULONGLONG kAllRoundsMs = 90000;
+
+// What is left of the deadline, in milliseconds; 0 once it has passed.
+int MsLeft(ULONGLONG deadline) {
+  ULONGLONG now = GetTickCount64();
+  return now >= deadline ? 0 : static_cast<int>(deadline - now);
+}
 
 // Tesmora.dll loaded by this test alone, as COM loads it for a player, and its handler.
 class CLoadedPlugin {
@@ -44,11 +54,11 @@ class CLoadedPlugin {
     return factory->CreateInstance(nullptr, __uuidof(IMFByteStreamHandler),
                                    reinterpret_cast<void**>(handler->ReleaseAndGetAddressOf()));
   }
-  // Unloads the DLL once it says it may go, as COM does; false when it never said so.
-  bool Unload() {
+  // Unloads the DLL once it says it may go, as COM does; false when it never said so in time.
+  bool Unload(int timeoutMs) {
     using CanUnloadNow = HRESULT(WINAPI*)();
     auto canUnload = reinterpret_cast<CanUnloadNow>(reinterpret_cast<void*>(GetProcAddress(m_module, "DllCanUnloadNow")));
-    if (canUnload == nullptr || !gui_test::WaitUntil([&] { return canUnload() == S_OK; })) return false;
+    if (canUnload == nullptr || !gui_test::WaitUntil([&] { return canUnload() == S_OK; }, timeoutMs)) return false;
     FreeLibrary(m_module);
     m_module = nullptr;
     return true;
@@ -60,7 +70,7 @@ class CLoadedPlugin {
 
 enum class CancelMoment { BeforeTheDialog, WhileTheDialogIsUp };
 
-void CancelAndUnload(const std::u16string& containerPath, CancelMoment moment) {
+void CancelAndUnload(const std::u16string& containerPath, CancelMoment moment, ULONGLONG deadline) {
   CLoadedPlugin plugin;
   ComPtr<IMFByteStreamHandler> handler;
   ASSERT_EQ(plugin.MakeHandler(&handler), S_OK);
@@ -75,12 +85,12 @@ void CancelAndUnload(const std::u16string& containerPath, CancelMoment moment) {
             S_OK);
   HWND dialog = nullptr;
   if (moment == CancelMoment::WhileTheDialogIsUp) {
-    dialog = WaitForPluginDialog(gui_test::kWaitMs);
-    ASSERT_TRUE(dialog) << "the password dialog never showed";
+    dialog = WaitForPluginDialog(MsLeft(deadline));
+    ASSERT_TRUE(dialog) << "the password dialog had not shown by the deadline";
   }
   EXPECT_EQ(handler->CancelObjectCreation(cookie.Get()), S_OK);
-  ComPtr<IMFAsyncResult> result = end->Wait();
-  ASSERT_TRUE(result) << "the cancelled request never ended";
+  ComPtr<IMFAsyncResult> result = end->Wait(MsLeft(deadline));
+  ASSERT_TRUE(result) << "the cancelled request had not ended by the deadline";
   MF_OBJECT_TYPE type = MF_OBJECT_MEDIASOURCE;
   ComPtr<IUnknown> object;
   EXPECT_EQ(handler->EndCreateObject(result.Get(), &type, &object), MF_E_OPERATION_CANCELLED);
@@ -91,7 +101,7 @@ void CancelAndUnload(const std::u16string& containerPath, CancelMoment moment) {
   cookie.Reset();
   container.Reset();
   handler.Reset();
-  ASSERT_TRUE(plugin.Unload()) << "DllCanUnloadNow never answered S_OK";
+  ASSERT_TRUE(plugin.Unload(MsLeft(deadline))) << "DllCanUnloadNow had not answered S_OK by the deadline";
   // A dialog still up would have lost its code; none may show after the cancel either.
   if (dialog != nullptr) {
     EXPECT_FALSE(IsWindow(dialog));
@@ -108,11 +118,16 @@ TEST(PlayerCancelTest, ACancelFollowedAtOnceByUnloadingTheDllHoldsEveryTime) {
   test_support::ScratchFolder folder;
   const std::u16string containerPath = folder.File(u"clip.avi.zlv");
   ASSERT_TRUE(test_support::MakeContainer(containerPath, u"clip.avi", test_support::PatternBytes(70000, 3), u"pw"));
+  const ULONGLONG deadline = GetTickCount64() + kAllRoundsMs;
+  int roundsDone = 0;
   for (CancelMoment moment : {CancelMoment::BeforeTheDialog, CancelMoment::WhileTheDialogIsUp}) {
-    for (int round = 0; round < kRounds && !HasFatalFailure(); ++round) {
+    for (int round = 0; round < kRounds && !HasFatalFailure(); ++round, ++roundsDone) {
       SCOPED_TRACE(testing::Message() << (moment == CancelMoment::BeforeTheDialog ? "before" : "during")
-                                      << " the dialog, round " << round);
-      CancelAndUnload(containerPath, moment);
+                                      << " the dialog, round " << round << " (" << roundsDone << " of "
+                                      << 2 * kRounds << " rounds done, " << kAllRoundsMs / 1000
+                                      << " s for them all)");
+      ASSERT_GT(MsLeft(deadline), 0) << "the deadline passed before this round";
+      CancelAndUnload(containerPath, moment, deadline);
       ASSERT_EQ(GetModuleHandleW(L"Tesmora.dll"), nullptr)
           << "Tesmora.dll stayed loaded";
     }
