@@ -176,6 +176,43 @@ TEST_F(ZelvorPlay, StopEndsItAtOnceAndCancelEndsQuietly) {
   }
 }
 
+// Two containers from the clipboard list under one password: asked once, served together, and
+// the player gets a playlist of both links in the list's order.
+TEST_F(ZelvorPlay, SeveralContainersGoToThePlayerAsAPlaylist) {
+  SetEnvironmentVariableW(L"ZELVOR_PLAY_IDLE_SECONDS", L"2");
+  ASSERT_TRUE(test_support::MakeContainer(scratch.File(u"2.zlv"), u"second.mp4", "tiny", u"right pw"));
+  std::u16string list(u"2.zlv\0影片 1.zlv\0\0", 16);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, list.size() * sizeof(char16_t));
+  memcpy(GlobalLock(block), list.data(), list.size() * sizeof(char16_t));
+  GlobalUnlock(block);
+  ASSERT_TRUE(SetClipboardData(CF_UNICODETEXT, block));
+  CloseClipboard();
+
+  ProgramRun run(program, u"play -path \"" + scratch.path() + u"\" -clip");
+  ASSERT_TRUE(run.started());
+  HWND dialog = WaitForDialog(run.thread(), u"ZelVOR");
+  ASSERT_TRUE(dialog);
+  SetItemText(dialog, IDC_PLAY_PASSWORD, u"right pw");
+  Click(dialog, IDOK);
+  HWND playing = WaitForDialog(run.thread(), u"正在播放");
+  ASSERT_TRUE(playing) << "asked twice, or no serving window";
+  EXPECT_EQ(SendDlgItemMessageW(playing, IDC_PLAY_NAMES, LB_GETCOUNT, 0, 0), 2);
+  std::u16string link = EditText(playing, IDC_PLAY_LINK);
+  ASSERT_FALSE(WaitForReport(report).empty());
+  std::string playlist = ReadBytes(report + u".whole");
+  std::string base = Utf8(link.substr(0, link.rfind(u'/') + 1));
+  EXPECT_EQ(Utf8(link.substr(link.rfind(u'/') + 1)), "playlist.m3u");
+  size_t second = playlist.find(base + "second.mp4\r\n");
+  size_t first = playlist.find(base + "%E7%9F%AD%E7%89%87%201.mp4\r\n");
+  EXPECT_EQ(playlist.find("#EXTM3U\r\n"), 0u) << playlist;
+  EXPECT_NE(second, std::string::npos) << playlist;
+  EXPECT_NE(first, std::string::npos) << playlist;
+  EXPECT_LT(second, first) << "not in the list's order";
+  EXPECT_EQ(run.WaitForExit(), 0u);
+}
+
 TEST_F(ZelvorPlay, NotAContainerIsSaidInWords) {
   const std::u16string plainFile = scratch.File(u"plain.zlv");
   ASSERT_TRUE(test_support::WriteBytes(plainFile, "not a container at all, just some bytes"));
