@@ -223,12 +223,7 @@ TEST_F(ZelvorPlay, NotAContainerIsSaidInWords) {
   MessageBoxSeen seen = ReadMessageBox(box);
   EXPECT_NE(seen.text.find(u"不是有效的加密文件"), std::u16string::npos) << Utf8(seen.text);
   Click(box, IDOK);
-  HWND next = WaitForDialogOver(run.thread(), box, 30000);
-  if (next) {
-    EXPECT_NE(ReadMessageBox(next).text.find(u"没有可以播放"), std::u16string::npos);
-    Click(next, IDOK);
-  }
-  EXPECT_EQ(run.WaitForExit(), 0u);
+  EXPECT_EQ(run.WaitForExit(), 0u) << "more than the one message, or no end";
 }
 
 }  // namespace

@@ -113,11 +113,10 @@ void Serve(CPlayedContainers& played) {
 
 void RunPlay(const std::vector<std::u16string>& containers) {
   CPlayedContainers played;
-  if (UnlockContainers(containers, &played)) {
-    if (played.Count() == 0)
-      ShowMessageBox(nullptr, kNothingToPlay, MB_OK | MB_ICONERROR);
-    else
-      Serve(played);
-  }
+  // Each container that did not open has been reported on its own already.
+  if (containers.empty())
+    ShowMessageBox(nullptr, kNothingToPlay, MB_OK | MB_ICONERROR);
+  else if (UnlockContainers(containers, &played) && played.Count() > 0)
+    Serve(played);
   played.Close();
 }
