@@ -112,6 +112,7 @@ std::vector<CSelectionItem> CZelvorExtension::SelectedItems() const {
 STDMETHODIMP CZelvorExtension::Initialize(PCIDLIST_ABSOLUTE, IDataObject* data, HKEY) {
   ReleaseDropList();
   m_itemCount = 0;
+  m_oneContainer = false;
   if (data == nullptr) return E_INVALIDARG;
   FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   if (FAILED(data->GetData(&format, &m_medium))) return E_INVALIDARG;
