@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <algorithm>
+
 #include "app/clipboard_list.h"
 #include "batch/output_folder.h"
 
@@ -67,6 +69,7 @@ StartVerb ReadStartVerb(const std::vector<std::u16string>& arguments) {
   if (SameWordIgnoringCase(verb, u"modify")) return StartVerb::kModify;
   if (SameWordIgnoringCase(verb, u"install")) return StartVerb::kInstall;
   if (SameWordIgnoringCase(verb, u"uninstall")) return StartVerb::kUninstall;
+  if (SameWordIgnoringCase(verb, u"play")) return StartVerb::kPlay;
   return StartVerb::kNone;
 }
 
@@ -103,4 +106,22 @@ void ParseCommandLine(const std::vector<std::u16string>& arguments, CClipboardRe
   for (const std::u16string& entry : SplitClipboardList(block)) {
     args->files.push_back(ClipboardEntryPath(options.folder, entry));
   }
+}
+
+std::vector<std::u16string> PlayContainerPaths(const std::vector<std::u16string>& arguments,
+                                               CClipboardReader& clipboard) {
+  Options options = ReadOptions(arguments);
+  std::vector<std::u16string> entries;
+  if (!options.fileName.empty()) entries.push_back(options.fileName);
+  std::u16string block;
+  if (options.clipboard && clipboard.ReadUnicodeText(&block)) {
+    for (const std::u16string& entry : SplitClipboardList(block)) entries.push_back(entry);
+  }
+  std::vector<std::u16string> paths;
+  for (const std::u16string& entry : entries) {
+    std::u16string path = ClipboardEntryPath(options.folder, entry);
+    if (options.folder.empty() && path != entry) continue;  // a bare name with no folder to find it in
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+  }
+  return paths;
 }

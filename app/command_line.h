@@ -1,7 +1,7 @@
 #pragma once
 // The command line of zelvor.exe, as the standard Windows split gives it: argument 0 is the
-// program, argument 1 the verb ("encrypt", "decrypt", "modify", "install", "uninstall", in any
-// letter case), then for the first three the options "-path" folder, "-file" name, "-clip" and
+// program, argument 1 the verb ("encrypt", "decrypt", "modify", "install", "uninstall", "play",
+// in any letter case), then for the first three and "play" the options "-path" folder, "-file" name, "-clip" and
 // "-dest" folder, in any order and letter case. The Explorer extension starts the program with
 // "<verb> -path <folder> -file <name>" or "<verb> -path <folder> -clip".
 #include <string>
@@ -11,7 +11,7 @@
 
 class CClipboardReader;
 
-enum class StartVerb { kNone, kEncrypt, kDecrypt, kModify, kInstall, kUninstall };
+enum class StartVerb { kNone, kEncrypt, kDecrypt, kModify, kInstall, kUninstall, kPlay };
 
 // The verb of argument 1; kNone without one or for any other word.
 StartVerb ReadStartVerb(const std::vector<std::u16string>& arguments);
@@ -27,3 +27,9 @@ void FillStartRequest(StartVerb verb, const std::vector<std::u16string>& argumen
 // argument gets an empty value, and the first argument that is no option ends the list. The
 // clipboard is read only for "-clip". Nothing checks that the files exist.
 void ParseCommandLine(const std::vector<std::u16string>& arguments, CClipboardReader& clipboard, CZelvorArgs* args);
+
+// The containers of "play": the "-file" entry first (a full path as it is, else a name in the
+// "-path" folder; nothing without one), then the clipboard's entries for "-clip", in order,
+// without repeats.
+std::vector<std::u16string> PlayContainerPaths(const std::vector<std::u16string>& arguments,
+                                               CClipboardReader& clipboard);

@@ -24,12 +24,17 @@ std::vector<RegistrationStep> RegistrationSteps(bool install, const std::u16stri
   return steps;
 }
 
-FileAssociationChange FileAssociationToWrite(const std::u16string& windowsFolder) {
+FileAssociationChange FileAssociationToWrite(const std::u16string& windowsFolder, const std::u16string& programPath) {
   const std::u16string player = GetMediaPlayerPath(windowsFolder);
   FileAssociationChange change;
   change.treesToDelete.push_back({RegistryRoot::kCurrentUser, kUserExplorerChoice});
   change.valuesToSet.push_back({RegistryRoot::kClassesRoot, u"Zelvor\\DefaultIcon", player + u",-120"});
   change.valuesToSet.push_back({RegistryRoot::kClassesRoot, u"Zelvor\\shell\\open\\command", u"\"" + player + u"\" /Open \"%L\""});
+  if (!programPath.empty()) {
+    change.valuesToSet.push_back({RegistryRoot::kClassesRoot, u"Zelvor\\shell\\play", u"用默认播放器播放"});
+    change.valuesToSet.push_back(
+        {RegistryRoot::kClassesRoot, u"Zelvor\\shell\\play\\command", u"\"" + programPath + u"\" play -file \"%L\""});
+  }
   return change;
 }
 

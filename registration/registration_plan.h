@@ -42,7 +42,10 @@ struct FileAssociationChange {
 // Writing: the user's own Explorer choice for .zlv goes first, so that it overrides nothing,
 // then Zelvor\DefaultIcon and Zelvor\shell\open\command from the player path. The command
 // has the player path in quotes: unquoted, a path with spaces may be run as C:\Program.exe.
-FileAssociationChange FileAssociationToWrite(const std::u16string& windowsFolder);
+// Then the verb "play", "用默认播放器播放", which starts the program at programPath (quoted the
+// same way) with "play -file" and the container; "open" stays the default verb. Without a
+// program path there is no play verb.
+FileAssociationChange FileAssociationToWrite(const std::u16string& windowsFolder, const std::u16string& programPath);
 // Deleting: the user's Explorer choice, HKCR\Zelvor, HKCR\.zlv.
 FileAssociationChange FileAssociationToDelete();
 

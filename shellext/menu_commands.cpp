@@ -12,14 +12,16 @@ constexpr uint32_t kUnicodeBit = 4;
 
 const char16_t kMenuTitle[] = u"ZelVOR";
 
-std::vector<CMenuEntry> MenuEntries(bool hasPlainFile) {
+std::vector<CMenuEntry> MenuEntries(bool hasPlainFile, bool oneContainer) {
   if (hasPlainFile) return {{0, u"加密文件"}};
+  if (oneContainer) return {{0, u"解密文件"}, {1, u"修改密码"}, {2, u"播放"}};
   return {{0, u"解密文件"}, {1, u"修改密码"}};
 }
 
-const char16_t* VerbForOffset(bool hasPlainFile, uintptr_t offset) {
+const char16_t* VerbForOffset(bool hasPlainFile, uintptr_t offset, bool oneContainer) {
   if (offset == 0) return hasPlainFile ? u"encrypt" : u"decrypt";
   if (offset == 1) return u"modify";
+  if (offset == 2 && !hasPlainFile && oneContainer) return u"play";
   return nullptr;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The context menu's entries and what choosing one starts: the popup "ZelVOR" holds
 // "加密文件" (offset 0) for a selection with a plain file, else "解密文件" (0) and "修改密码"
-// (1). Choosing one starts zelvor.exe with a verb and the selection, as one file on the command
+// (1), and "播放" (2) after them when the selection is one container. Choosing one starts zelvor.exe with a verb and the selection, as one file on the command
 // line or as a list on the clipboard (clipboard_file_list.h).
 #include <cstdint>
 #include <string>
@@ -13,10 +13,11 @@ struct CMenuEntry {
   uint32_t offset;      // added to the first command identifier Explorer gives
   std::u16string text;
 };
-std::vector<CMenuEntry> MenuEntries(bool hasPlainFile);
+std::vector<CMenuEntry> MenuEntries(bool hasPlainFile, bool oneContainer = false);
 
-// "encrypt", "decrypt" or "modify" for a command offset; nullptr for any offset but 0 and 1.
-const char16_t* VerbForOffset(bool hasPlainFile, uintptr_t offset);
+// "encrypt", "decrypt" or "modify" for a command offset, "play" for 2 on one container;
+// nullptr for any other offset.
+const char16_t* VerbForOffset(bool hasPlainFile, uintptr_t offset, bool oneContainer = false);
 
 // The two shapes of zelvor.exe's command line (the verb and options its start-up reads):
 //   encrypt -path "D:\v" -file "a.avi"      one selected item

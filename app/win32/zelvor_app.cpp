@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "registration/win32/registration.h"
+#include "app/win32/play/run_play.h"
 #include "app/win32/system_clipboard.h"
 #include "batch/password_rules.h"
 #include "batch/win32/dialog_process.h"
@@ -38,6 +39,11 @@ bool CZelvorApp::InitInstance() {
     case StartVerb::kUninstall:
       UnregisterComponents();
       return false;
+    case StartVerb::kPlay: {
+      CSystemClipboard clipboard;
+      RunPlay(PlayContainerPaths(arguments, clipboard));
+      return false;
+    }
     default:
       ParseCommandLine(verb, arguments);
       break;

@@ -1,8 +1,9 @@
 #pragma once
 // CZelvorApp, the program's start-up: reads the command line into the one batch request of
 // the run, then either registers or unregisters the shell-side pieces (install, uninstall)
-// without a window, or shows the main window and, when one of its encrypt or decrypt commands
-// ended it, runs that batch under the progress dialog. Every run does at most one batch.
+// without a window, or serves containers to a player (play) with its own small windows, or
+// shows the main window and, when one of its encrypt or decrypt commands ended it, runs that
+// batch under the progress dialog. Every run does at most one batch.
 #include <memory>
 #include <string>
 #include <vector>

@@ -109,6 +109,8 @@ std::u16string GetProgramFolder() { return ProgramFolderOf(platform::OwnExecutab
 
 std::u16string GetMediaPlayerPath() { return GetMediaPlayerPath(WindowsFolder()); }
 
-void WriteFileAssociation() { ApplyAssociationChange(FileAssociationToWrite(WindowsFolder())); }
+void WriteFileAssociation() {
+  ApplyAssociationChange(FileAssociationToWrite(WindowsFolder(), platform::OwnExecutablePath()));
+}
 
 void DeleteFileAssociation() { ApplyAssociationChange(FileAssociationToDelete()); }

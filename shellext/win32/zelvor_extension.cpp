@@ -112,6 +112,7 @@ std::vector<CSelectionItem> CZelvorExtension::SelectedItems() const {
 STDMETHODIMP CZelvorExtension::Initialize(PCIDLIST_ABSOLUTE, IDataObject* data, HKEY) {
   ReleaseDropList();
   m_itemCount = 0;
+  m_oneContainer = false;
   if (data == nullptr) return E_INVALIDARG;
   FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   if (FAILED(data->GetData(&format, &m_medium))) return E_INVALIDARG;
@@ -130,6 +131,7 @@ STDMETHODIMP CZelvorExtension::Initialize(PCIDLIST_ABSOLUTE, IDataObject* data, 
     return E_INVALIDARG;
   }
   m_hasPlainFile = kind == SelectionKind::kPlainFiles;
+  m_oneContainer = kind == SelectionKind::kContainers && m_itemCount == 1;
   m_folder = FolderOfPath(items[0].path);
   return S_OK;
 }
@@ -140,7 +142,7 @@ STDMETHODIMP CZelvorExtension::QueryContextMenu(HMENU menu, UINT index, UINT fir
   if (flags & CMF_DEFAULTONLY) return MAKE_HRESULT(SEVERITY_SUCCESS, FACILITY_NULL, 0);
   HMENU popup = CreatePopupMenu();
   if (popup == nullptr) return HRESULT_FROM_WIN32(GetLastError());
-  std::vector<CMenuEntry> entries = MenuEntries(m_hasPlainFile != FALSE);
+  std::vector<CMenuEntry> entries = MenuEntries(m_hasPlainFile != FALSE, m_oneContainer);
   for (const CMenuEntry& entry : entries) AppendMenuW(popup, MF_STRING, firstId + entry.offset, Wide(entry.text));
   if (!InsertMenuW(menu, index, MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
                    reinterpret_cast<const wchar_t*>(kMenuTitle))) {
@@ -158,7 +160,7 @@ STDMETHODIMP CZelvorExtension::InvokeCommand(CMINVOKECOMMANDINFO* info) {
   if ((verb >> 16) != 0) return E_INVALIDARG;  // a verb string, not an offset
   // Nothing to start on unless Initialize succeeded.
   if (m_dropList == nullptr) return E_INVALIDARG;
-  m_verbText = VerbForOffset(m_hasPlainFile != FALSE, verb);
+  m_verbText = VerbForOffset(m_hasPlainFile != FALSE, verb, m_oneContainer);
   m_ownerWindow = info->hwnd;
   if (m_verbText == nullptr) return E_INVALIDARG;
   if (m_itemCount == 1)

@@ -58,6 +58,7 @@ class CZelvorExtension : public CComObjectRoot,
   HRESULT LoadTypeInfo();
 
   BOOL m_hasPlainFile = FALSE;
+  bool m_oneContainer = false;  // exactly one item, a container: the menu offers 播放 too
   std::u16string m_folder;
   const char16_t* m_verbText = nullptr;
   HWND m_ownerWindow = nullptr;

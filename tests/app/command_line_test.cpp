@@ -103,6 +103,7 @@ TEST(CommandLine, Verbs) {
       {{u"z", u"MODIFY"}, StartVerb::kModify},
       {{u"z", u"Install", u"ignored"}, StartVerb::kInstall},
       {{u"z", u"uninstall"}, StartVerb::kUninstall},
+      {{u"z", u"Play", u"-file", u"a.zlv"}, StartVerb::kPlay},
       {{u"z", u"/Open"}, StartVerb::kNone},
       {{u"z", u"encrypted"}, StartVerb::kNone},
       {{u"z", u"encryp"}, StartVerb::kNone},
@@ -181,3 +182,25 @@ TEST(ClipboardList, Blocks) {
 }
 
 }  // namespace
+
+// play takes a full path in -file as it is, a name only with -path, then the clipboard's
+// entries; the same container twice is served once.
+TEST(CommandLine, PlayContainerPaths) {
+  const struct {
+    Strings arguments;
+    std::u16string clipboard;
+    Strings paths;
+  } cases[] = {
+      {{u"z", u"play", u"-path", u"D:\\v", u"-file", u"a.zlv"}, u"", {u"D:\\v\\a.zlv"}},
+      {{u"z", u"play", u"-file", u"E:\\w\\b.zlv"}, u"", {u"E:\\w\\b.zlv"}},
+      {{u"z", u"play", u"-path", u"D:\\v", u"-file", u"\\\\srv\\s\\c.zlv"}, u"", {u"\\\\srv\\s\\c.zlv"}},
+      {{u"z", u"play", u"-file", u"a.zlv"}, u"", {}},
+      {{u"z", u"play", u"-path", u"D:\\v", u"-clip"}, kTwoNames, {u"D:\\v\\a.zlv", u"D:\\v\\b.zlv"}},
+      {{u"z", u"play", u"-path", u"D:\\v", u"-file", u"b.zlv", u"-clip"}, kTwoNames, {u"D:\\v\\b.zlv", u"D:\\v\\a.zlv"}},
+      {{u"z", u"play", u"-path", u"D:\\v"}, kTwoNames, {}},
+  };
+  for (const auto& c : cases) {
+    FakeClipboard clipboard(c.clipboard);
+    EXPECT_EQ(PlayContainerPaths(c.arguments, clipboard), c.paths) << testing::PrintToString(c.arguments);
+  }
+}

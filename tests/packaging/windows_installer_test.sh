@@ -83,6 +83,7 @@ if has zelvor.exe; then
   player='C:\Program Files\Windows Media Player\wmplayer.exe'
   expect_value "HKCR\\Zelvor\\shell\\open\\command" 'HKCR\Zelvor\shell\open\command' "" "\"$player\" /Open \"%L\""
   expect_value "HKCR\\Zelvor\\DefaultIcon" 'HKCR\Zelvor\DefaultIcon' "" "$player,-120"
+  expect_value "HKCR\\Zelvor\\shell\\play\\command" 'HKCR\Zelvor\shell\play\command' "" "\"$folder\\zelvor.exe\" play -file \"%L\""
   check "Start menu: Zelvor" [ -f "$menu/Zelvor.lnk" ]
   if has ZelvorExtension.dll; then
     expect_value "HKCR\\.zlv" 'HKCR\.zlv' "" Zelvor

@@ -69,17 +69,23 @@ TEST(RegistrationPlan, StepsInOrderWithTheDllsByFullPath) {
 
 TEST(RegistrationPlan, AssociationKeysAndValues) {
   const std::u16string userChoice = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.zlv";
-  FileAssociationChange write = FileAssociationToWrite(u"C:\\Windows");
+  FileAssociationChange write = FileAssociationToWrite(u"C:\\Windows", u"D:\\Zel vor\\zelvor.exe");
   ASSERT_EQ(write.treesToDelete.size(), 1u);
   EXPECT_EQ(write.treesToDelete[0].root, RegistryRoot::kCurrentUser);
   EXPECT_EQ(write.treesToDelete[0].path, userChoice);
-  ASSERT_EQ(write.valuesToSet.size(), 2u);
+  ASSERT_EQ(write.valuesToSet.size(), 4u);
   EXPECT_EQ(write.valuesToSet[0].root, RegistryRoot::kClassesRoot);
   EXPECT_EQ(write.valuesToSet[0].path, u"Zelvor\\DefaultIcon");
   EXPECT_EQ(write.valuesToSet[0].value, u"C:\\Program Files\\Windows Media Player\\wmplayer.exe,-120");
   EXPECT_EQ(write.valuesToSet[1].root, RegistryRoot::kClassesRoot);
   EXPECT_EQ(write.valuesToSet[1].path, u"Zelvor\\shell\\open\\command");
   EXPECT_EQ(write.valuesToSet[1].value, u"\"C:\\Program Files\\Windows Media Player\\wmplayer.exe\" /Open \"%L\"");
+  EXPECT_EQ(write.valuesToSet[2].path, u"Zelvor\\shell\\play");
+  EXPECT_EQ(write.valuesToSet[2].value, u"用默认播放器播放");
+  EXPECT_EQ(write.valuesToSet[3].root, RegistryRoot::kClassesRoot);
+  EXPECT_EQ(write.valuesToSet[3].path, u"Zelvor\\shell\\play\\command");
+  EXPECT_EQ(write.valuesToSet[3].value, u"\"D:\\Zel vor\\zelvor.exe\" play -file \"%L\"");
+  EXPECT_EQ(FileAssociationToWrite(u"C:\\Windows", u"").valuesToSet.size(), 2u);
 
   FileAssociationChange remove = FileAssociationToDelete();
   EXPECT_TRUE(remove.valuesToSet.empty());

@@ -72,6 +72,33 @@ TEST(ContextMenuLogicTest, EntriesAndVerbsByOffset) {
   EXPECT_EQ(VerbForOffset(true, 0x10000), nullptr);
 }
 
+// 播放 comes after the others, only for one container, and its offset starts play.
+TEST(ContextMenuLogicTest, PlayForOneContainerOnly) {
+  const struct {
+    bool hasPlainFile;
+    bool oneContainer;
+    std::vector<const char*> entries;
+    const char* verbAt2;
+  } kCases[] = {
+      {false, true, {"解密文件", "修改密码", "播放"}, "play"},
+      {false, false, {"解密文件", "修改密码"}, nullptr},
+      {true, false, {"加密文件"}, nullptr},
+      {true, true, {"加密文件"}, nullptr},
+  };
+  for (const auto& c : kCases) {
+    std::vector<CMenuEntry> entries = MenuEntries(c.hasPlainFile, c.oneContainer);
+    ASSERT_EQ(entries.size(), c.entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].offset, i);
+      EXPECT_EQ(Utf8(entries[i].text), c.entries[i]);
+    }
+    const char16_t* verb = VerbForOffset(c.hasPlainFile, 2, c.oneContainer);
+    EXPECT_EQ(verb ? Utf8(verb) : std::string("(none)"), c.verbAt2 ? c.verbAt2 : "(none)");
+  }
+  EXPECT_EQ(Utf8(VerbForOffset(false, 1, true)), "modify");
+  EXPECT_EQ(VerbForOffset(false, 3, true), nullptr);
+}
+
 TEST(ContextMenuLogicTest, CommandLines) {
   EXPECT_EQ(Utf8(FileCommandLine(u"encrypt", u"D:\\视频", u"a b.avi")), "encrypt -path \"D:\\视频\" -file \"a b.avi\"");
   EXPECT_EQ(Utf8(FileCommandLine(u"modify", u"C:", u"a.zlv")), "modify -path \"C:\" -file \"a.zlv\"");

@@ -182,6 +182,10 @@ TEST_F(Installer, InstallAndUninstall) {
       "Zelvor\\shell\\open",
       "Zelvor\\shell\\open\\command",
       "Zelvor\\shell\\open\\command [] 1 \"" + Utf8(player) + "\" /Open \"%L\"",
+      "Zelvor\\shell\\play",
+      "Zelvor\\shell\\play [] 1 用默认播放器播放",
+      "Zelvor\\shell\\play\\command",
+      "Zelvor\\shell\\play\\command [] 1 \"" + Utf8(program) + "\" play -file \"%L\"",
   };
   EXPECT_EQ(Snapshot(), installed);
   EXPECT_EQ(DefaultValue(L"Zelvor\\shell\\open\\command"), u"\"" + player + u"\" /Open \"%L\"");

@@ -74,7 +74,8 @@ struct CSelectionCase {
 TEST_F(HandlerTest, BuildsTheMenuForEachKindOfSelection) {
   const CSelectionCase kCases[] = {
       {"one plain file", {{u"a.avi", false}}, S_OK, {"加密文件"}},
-      {"one container in capitals", {{u"b.avi.ZLV", false}}, S_OK, {"解密文件", "修改密码"}},
+      {"one container in capitals", {{u"b.avi.ZLV", false}}, S_OK, {"解密文件", "修改密码", "播放"}},
+      {"two containers", {{u"c.zlv", false}, {u"d.zlv", false}}, S_OK, {"解密文件", "修改密码"}},
       {"a container and a plain file", {{u"b.avi.ZLV", false}, {u"a.avi", false}}, S_OK, {"加密文件"}},
       {"two containers and a folder", {{u"c.zlv", false}, {u"sub", true}, {u"d.zlv", false}}, S_OK, {"解密文件", "修改密码"}},
       {"folders only", {{u"sub", true}, {u"sub2", true}}, E_INVALIDARG, {}},
@@ -152,6 +153,7 @@ TEST_F(HandlerTest, OneFileTravelsOnTheCommandLineAndLeavesTheClipboardAlone) {
       {u"b.ZLV", MAKEINTRESOURCEA(0), "decrypt"},
       {u"b.ZLV", MAKEINTRESOURCEA(1), "modify"},
       {u"视频 1.zlv", MAKEINTRESOURCEA(1), "modify"},
+      {u"视频 1.zlv", MAKEINTRESOURCEA(2), "play"},
   };
   size_t launches = 0;
   for (const auto& testCase : kCases) {
@@ -206,6 +208,11 @@ TEST_F(HandlerTest, RefusedInvocationsStartNothing) {
     ASSERT_EQ(handler.Initialize({file}), S_OK);
     EXPECT_EQ(handler.Invoke("encrypt"), E_INVALIDARG);  // a verb string, not an offset
     EXPECT_EQ(handler.Invoke(MAKEINTRESOURCEA(2)), E_INVALIDARG);
+  }
+  {
+    CHandler twoContainers(client);
+    ASSERT_EQ(twoContainers.Initialize({client.MakeFile(u"c.zlv"), client.MakeFile(u"d.zlv")}), S_OK);
+    EXPECT_EQ(twoContainers.Invoke(MAKEINTRESOURCEA(2)), E_INVALIDARG);  // 播放 is for one
   }
   {
     CHandler never(client);

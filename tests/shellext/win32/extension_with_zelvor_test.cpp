@@ -43,7 +43,7 @@ DWORD RunZelvor(const std::u16string& program, const char16_t* verb) {
 }
 
 // The keys zelvor.exe's own association step writes under HKCR\Zelvor.
-std::set<std::string> AssociationKeys() {
+std::set<std::string> AssociationKeys(const std::string& program) {
   wchar_t windows[MAX_PATH] = {};
   GetWindowsDirectoryW(windows, MAX_PATH);
   std::string player = Utf8(reinterpret_cast<char16_t*>(windows)).substr(0, 2) +
@@ -55,6 +55,10 @@ std::set<std::string> AssociationKeys() {
       "HKCR\\Zelvor\\shell\\open",
       "HKCR\\Zelvor\\shell\\open\\command",
       "HKCR\\Zelvor\\shell\\open\\command [@] = \"" + player + "\" /Open \"%L\"",
+      "HKCR\\Zelvor\\shell\\play",
+      "HKCR\\Zelvor\\shell\\play [@] = 用默认播放器播放",
+      "HKCR\\Zelvor\\shell\\play\\command",
+      "HKCR\\Zelvor\\shell\\play\\command [@] = \"" + program + "\" play -file \"%L\"",
   };
 }
 
@@ -66,7 +70,7 @@ TEST(ExtensionWithZelvorTest, ZelvorInstallRegistersTheExtensionAndUninstallRemo
 
   ASSERT_EQ(RunZelvor(client.MainProgramPath(), u"install"), 0u);
   std::set<std::string> installed = extension_keys::RegisteredKeys(Utf8(client.DllPath()));
-  for (const std::string& line : AssociationKeys()) installed.insert(line);
+  for (const std::string& line : AssociationKeys(Utf8(client.MainProgramPath()))) installed.insert(line);
   EXPECT_EQ(ExtensionKeys(), installed);
   EXPECT_TRUE(extension_test::ClassesKeyExists(extension_test::kTypeLibraryKey));
 

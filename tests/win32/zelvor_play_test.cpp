@@ -1,0 +1,229 @@
+// zelvor.exe play end to end: a stand-in player (play_fetcher.exe) registered in this prefix as
+// the program that opens .mp4 fetches the link it is started with, and the bytes it got are
+// compared with the plain file; the password is typed into the program's dialog from here.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/resources/play_resource.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "tests/batch/container_fixture.h"
+#include "tests/test_support.h"
+#include "tests/win32/dialog_driver.h"
+#include "tests/win32/program_run.h"
+#include "tests/win32/zelvor_exe_paths.h"
+
+namespace {
+
+using namespace gui_test;
+using test_support::ReadBytes;
+
+const wchar_t* W(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+std::u16string U(const wchar_t* text) { return reinterpret_cast<const char16_t*>(text); }
+
+std::u16string EditText(HWND dialog, int id) {
+  wchar_t text[1024] = {};
+  SendDlgItemMessageW(dialog, id, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+  return reinterpret_cast<const char16_t*>(text);
+}
+
+// The default value of an HKCR key, or nothing; and setting or deleting it.
+bool ReadDefault(const wchar_t* path, std::wstring* value) {
+  wchar_t text[1024] = {};
+  DWORD bytes = sizeof(text) - sizeof(wchar_t);
+  if (RegGetValueW(HKEY_CLASSES_ROOT, path, nullptr, RRF_RT_REG_SZ, nullptr, text, &bytes) != ERROR_SUCCESS)
+    return false;
+  *value = text;
+  return true;
+}
+void WriteDefault(const wchar_t* path, const std::wstring& value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+class ZelvorPlay : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CopyFileW(kZelvorExe, W(program), FALSE));
+    // The stand-in opens .mp4 in this prefix; what was there comes back afterwards.
+    hadMp4 = ReadDefault(L".mp4", &oldMp4);
+    WriteDefault(L".mp4", L"ZelvorTestPlayer");
+    std::wstring fetcher = kPlayFetcherExe;
+    for (wchar_t& c : fetcher)
+      if (c == L'/') c = L'\\';
+    WriteDefault(L"ZelvorTestPlayer\\shell\\open\\command", L"\"" + fetcher + L"\" --from-file \"%1\"");
+    SetEnvironmentVariableW(L"ZELVOR_TEST_FETCH_REPORT", W(report));
+    ASSERT_TRUE(test_support::MakeContainer(container, u"短片 1.mp4", plain, u"right pw"));
+  }
+  void TearDown() override {
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, L"ZelvorTestPlayer");
+    if (hadMp4)
+      WriteDefault(L".mp4", oldMp4);
+    else
+      RegDeleteTreeW(HKEY_CLASSES_ROOT, L".mp4");
+    SetEnvironmentVariableW(L"ZELVOR_TEST_FETCH_REPORT", nullptr);
+    SetEnvironmentVariableW(L"ZELVOR_PLAY_IDLE_SECONDS", nullptr);
+  }
+
+  // Types a wrong password, reads the refusal, then the right one.
+  void Unlock(DWORD thread) {
+    HWND dialog = WaitForDialog(thread, u"ZelVOR");
+    ASSERT_TRUE(dialog) << "no password dialog";
+    EXPECT_NE(EditText(dialog, IDC_PLAY_FILE_NAME).find(u"1.zlv"), std::u16string::npos);
+    EXPECT_TRUE(GetWindowLongW(GetDlgItem(dialog, IDC_PLAY_PASSWORD), GWL_STYLE) & ES_PASSWORD);
+    SetItemText(dialog, IDC_PLAY_PASSWORD, u"wrong");
+    Click(dialog, IDOK);
+    MessageBoxSeen refused = AnswerMessageBox(thread, dialog, IDOK);
+    EXPECT_FALSE(refused.text.empty());
+    ASSERT_TRUE(IsWindowVisible(dialog)) << "a wrong password ended the dialog";
+    SetItemText(dialog, IDC_PLAY_PASSWORD, u"right pw");
+    Click(dialog, IDOK);
+  }
+
+  test_support::ScratchFolder scratch;
+  const std::u16string program = scratch.File(u"zelvor.exe");
+  const std::u16string container = scratch.File(u"影片 1.zlv");
+  const std::u16string report = scratch.File(u"fetched.txt");
+  const std::string plain = test_support::PatternBytes(700001, 11);
+  bool hadMp4 = false;
+  std::wstring oldMp4;
+};
+
+// The fetcher's report once it is written, else empty.
+std::string WaitForReport(const std::u16string& report) {
+  std::string text;
+  WaitUntil([&] { return !(text = ReadBytes(report)).empty(); }, 90000);
+  return text;
+}
+
+TEST_F(ZelvorPlay, ThePlayerGetsThePlainBytesAndServingEndsAfterItHasGone) {
+  SetEnvironmentVariableW(L"ZELVOR_PLAY_IDLE_SECONDS", L"2");
+  ProgramRun run(program, u"play -file \"" + container + u"\"");
+  ASSERT_TRUE(run.started());
+  Unlock(run.thread());
+  HWND playing = WaitForDialog(run.thread(), u"正在播放");
+  ASSERT_TRUE(playing) << "no serving window";
+  std::u16string link = EditText(playing, IDC_PLAY_LINK);
+  EXPECT_EQ(link.find(u"http://127.0.0.1:"), 0u) << Utf8(link);
+  EXPECT_NE(link.find(u"/%E7%9F%AD%E7%89%87%201.mp4"), std::u16string::npos) << Utf8(link);
+
+  std::string text = WaitForReport(report);
+  ASSERT_FALSE(text.empty()) << "the stand-in player wrote no report";
+  std::istringstream lines(text);
+  std::string kind, first, status, got;
+  lines >> kind >> first;
+  EXPECT_EQ(U(std::wstring(first.begin(), first.end()).c_str()), link) << "the player was given another link";
+  // The token: 32 hex digits between the port and the name.
+  size_t tokenStart = link.find(u'/', 17) + 1;
+  EXPECT_EQ(link.find(u'/', tokenStart) - tokenStart, 32u) << Utf8(link);
+  lines >> kind >> status >> got;
+  EXPECT_EQ(kind + " " + status + " " + got, "head 200 " + std::to_string(plain.size()));
+  lines >> kind >> status >> got;
+  EXPECT_EQ(kind + " " + status + " " + got, "whole 200 " + std::to_string(plain.size()));
+  EXPECT_TRUE(ReadBytes(report + u".whole") == plain) << "the whole file differs";
+  for (int i = 0; lines >> kind >> first >> status >> got; ++i) {
+    SCOPED_TRACE(first);
+    ASSERT_EQ(kind, "range");
+    EXPECT_EQ(status, "206");
+    std::string spec = first.substr(6);
+    size_t dash = spec.find('-');
+    uint64_t from, to;
+    if (dash == 0) {
+      from = plain.size() - std::stoull(spec.substr(1));
+      to = plain.size() - 1;
+    } else {
+      from = std::stoull(spec.substr(0, dash));
+      to = dash + 1 == spec.size() ? plain.size() - 1 : std::min<uint64_t>(std::stoull(spec.substr(dash + 1)), plain.size() - 1);
+    }
+    EXPECT_TRUE(ReadBytes(report + u".range" + platform::Utf8ToUtf16(std::to_string(i))) ==
+                plain.substr(from, to - from + 1));
+  }
+  // The stand-in has ended: within the idle time serving stops and the program ends.
+  EXPECT_EQ(run.WaitForExit(), 0u) << "zelvor.exe play did not end after the player had gone";
+}
+
+TEST_F(ZelvorPlay, StopEndsItAtOnceAndCancelEndsQuietly) {
+  {
+    ProgramRun run(program, u"play -path \"" + scratch.path() + u"\" -file \"影片 1.zlv\"");
+    ASSERT_TRUE(run.started());
+    HWND dialog = WaitForDialog(run.thread(), u"ZelVOR");
+    ASSERT_TRUE(dialog);
+    SetItemText(dialog, IDC_PLAY_PASSWORD, u"right pw");
+    Click(dialog, IDOK);
+    HWND playing = WaitForDialog(run.thread(), u"正在播放");
+    ASSERT_TRUE(playing);
+    ASSERT_FALSE(WaitForReport(report).empty());
+    // The player has gone, but the idle time is half a minute: only 停止 ends it now.
+    Click(playing, IDC_PLAY_STOP);
+    EXPECT_EQ(run.WaitForExit(10000 * 3), 0u) << "停止 did not end zelvor.exe play";
+  }
+  {
+    ProgramRun run(program, u"play -file \"" + container + u"\"");
+    ASSERT_TRUE(run.started());
+    HWND dialog = WaitForDialog(run.thread(), u"ZelVOR");
+    ASSERT_TRUE(dialog);
+    Click(dialog, IDCANCEL);
+    EXPECT_EQ(run.WaitForExit(), 0u);
+  }
+}
+
+// Two containers from the clipboard list under one password: asked once, served together, and
+// the player gets a playlist of both links in the list's order.
+TEST_F(ZelvorPlay, SeveralContainersGoToThePlayerAsAPlaylist) {
+  SetEnvironmentVariableW(L"ZELVOR_PLAY_IDLE_SECONDS", L"2");
+  ASSERT_TRUE(test_support::MakeContainer(scratch.File(u"2.zlv"), u"second.mp4", "tiny", u"right pw"));
+  std::u16string list(u"2.zlv\0影片 1.zlv\0\0", 16);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, list.size() * sizeof(char16_t));
+  memcpy(GlobalLock(block), list.data(), list.size() * sizeof(char16_t));
+  GlobalUnlock(block);
+  ASSERT_TRUE(SetClipboardData(CF_UNICODETEXT, block));
+  CloseClipboard();
+
+  ProgramRun run(program, u"play -path \"" + scratch.path() + u"\" -clip");
+  ASSERT_TRUE(run.started());
+  HWND dialog = WaitForDialog(run.thread(), u"ZelVOR");
+  ASSERT_TRUE(dialog);
+  SetItemText(dialog, IDC_PLAY_PASSWORD, u"right pw");
+  Click(dialog, IDOK);
+  HWND playing = WaitForDialog(run.thread(), u"正在播放");
+  ASSERT_TRUE(playing) << "asked twice, or no serving window";
+  EXPECT_EQ(SendDlgItemMessageW(playing, IDC_PLAY_NAMES, LB_GETCOUNT, 0, 0), 2);
+  std::u16string link = EditText(playing, IDC_PLAY_LINK);
+  ASSERT_FALSE(WaitForReport(report).empty());
+  std::string playlist = ReadBytes(report + u".whole");
+  std::string base = Utf8(link.substr(0, link.rfind(u'/') + 1));
+  EXPECT_EQ(Utf8(link.substr(link.rfind(u'/') + 1)), "playlist.m3u");
+  size_t second = playlist.find(base + "second.mp4\r\n");
+  size_t first = playlist.find(base + "%E7%9F%AD%E7%89%87%201.mp4\r\n");
+  EXPECT_EQ(playlist.find("#EXTM3U\r\n"), 0u) << playlist;
+  EXPECT_NE(second, std::string::npos) << playlist;
+  EXPECT_NE(first, std::string::npos) << playlist;
+  EXPECT_LT(second, first) << "not in the list's order";
+  EXPECT_EQ(run.WaitForExit(), 0u);
+}
+
+TEST_F(ZelvorPlay, NotAContainerIsSaidInWords) {
+  const std::u16string plainFile = scratch.File(u"plain.zlv");
+  ASSERT_TRUE(test_support::WriteBytes(plainFile, "not a container at all, just some bytes"));
+  ProgramRun run(program, u"play -file \"" + plainFile + u"\"");
+  ASSERT_TRUE(run.started());
+  HWND box = WaitForDialog(run.thread());
+  ASSERT_TRUE(box);
+  MessageBoxSeen seen = ReadMessageBox(box);
+  EXPECT_NE(seen.text.find(u"不是有效的加密文件"), std::u16string::npos) << Utf8(seen.text);
+  Click(box, IDOK);
+  EXPECT_EQ(run.WaitForExit(), 0u) << "more than the one message, or no end";
+}
+
+}  // namespace
