@@ -25,7 +25,7 @@ constexpr uint64_t kBigSize = uint64_t(1) << 40;  // far more than loopback carr
 // A file of kBigSize bytes that exists only as a formula, so the test holds none of it.
 class CPatternBytes : public IServedBytes {
  public:
-  int Read(size_t, uint64_t offset, void* buffer, uint32_t count) override {
+  int Read(size_t, uint64_t, uint64_t offset, void* buffer, uint32_t count) override {
     auto* bytes = static_cast<uint8_t*>(buffer);
     for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>((offset + i) * 7 >> 3);
     return 1;
@@ -113,7 +113,7 @@ class HostileClients : public ::testing::Test {
         << "no end of a closing answer within 30 s";
     close(fd);
     std::string expected(16, '\0');
-    m_bytes.Read(0, 1000, &expected[0], 16);
+    m_bytes.Read(0, 0, 1000, &expected[0], 16);
     ASSERT_EQ(answer.rfind("HTTP/1.1 206", 0), 0u) << answer.substr(0, 200);
     EXPECT_EQ(answer.substr(answer.size() - 16), expected);
   }
