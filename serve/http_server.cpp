@@ -293,7 +293,6 @@ struct CHttpServer::State {
     acceptor.async_accept(net::make_strand(context), [this](beast::error_code ec, tcp::socket socket) {
       if (ec == net::error::operation_aborted) return;
       if (ec) return RetryLater();  // out of descriptors, say: try again shortly rather than spin
-      ++shared.accepted;
       if (MayServe(shared, socket) &&
           (shared.connections.load() < shared.limits.connections || shared.EvictOneUntrusted())) {
         shared.TakePlace();
@@ -304,6 +303,7 @@ struct CHttpServer::State {
         beast::error_code ignored;
         socket.close(ignored);
       }
+      ++shared.accepted;  // after the connection has its place: a test that waits for it sees it
       Accept();
     });
   }

@@ -172,6 +172,22 @@ TEST(HttpDecision, TargetsOutsideTheTokenAreNotFound) {
   }
 }
 
+// A file whose container changed and no longer opens with the key it was served with is not
+// found, and still named, so that the server looks at it again at the next request.
+TEST(HttpDecision, AGoneFileIsNotFoundUntilItIsBack) {
+  ServedSite site = Site();
+  site.files[0].gone = true;
+  for (RequestHead request : {Get(std::string("/") + kToken + "/film.mp4"), Ranged("bytes=0-9")}) {
+    Answer answer = Decide(site, request);
+    EXPECT_EQ(answer.status, 404u);
+    EXPECT_EQ(answer.body, BodyKind::kPage);
+    EXPECT_EQ(answer.Header("ETag"), nullptr);
+    EXPECT_TRUE(answer.namesFile);
+    EXPECT_EQ(answer.file, 0u);
+  }
+  EXPECT_EQ(Decide(Site(), Ranged("bytes=0-9")).status, 206u);
+}
+
 TEST(HttpDecision, IndexPageListsEveryFileEscaped) {
   ServedSite site = Site();
   site.files[1].name = "<b>&x\".mkv";
