@@ -72,6 +72,8 @@ code() {
 }
 
 # raw_status PORT REQUEST: the status code the server answers to a request written byte for byte.
+# REQUEST holds no body: bytes the server leaves unread when it closes would reset the connection,
+# and the answer could be lost with them.
 raw_status() {
   exec 3<>"/dev/tcp/127.0.0.1/$1"
   printf '%b' "$2" >&3
@@ -140,7 +142,7 @@ http() {
   local path=${movie#http://127.0.0.1:"$port"}
   [ "$(raw_status "$port" "GET $path HTTP/1.1\r\nHost: 127.0.0.1:$port\r\nHost: 127.0.0.1:$port\r\n\r\n")" = 400 ] ||
     fail "a request with two Host headers is not 400"
-  [ "$(raw_status "$port" "GET $path HTTP/1.1\r\nHost: 127.0.0.1:$port\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")" = 501 ] ||
+  [ "$(raw_status "$port" "GET $path HTTP/1.1\r\nHost: 127.0.0.1:$port\r\nTransfer-Encoding: chunked\r\n\r\n")" = 501 ] ||
     fail "a request with Transfer-Encoding is not 501"
 
   # Nothing may stay in a browser's cache or be taken for another type: every answer says so.
