@@ -202,7 +202,9 @@ browser() {
   local chromium
   chromium=$(command -v chromium || command -v chromium-browser || true)
   [ -n "$chromium" ] || skip "chromium is not installed (Debian package chromium)"
-  ffmpeg -hide_banner -encoders 2>/dev/null | grep -q ' libvpx-vp9 ' || skip "this ffmpeg has no VP9 encoder (libvpx-vp9)"
+  local encoders  # read whole: grep -q ending the pipe early would fail it under pipefail
+  encoders=$(ffmpeg -hide_banner -encoders 2>/dev/null) || true
+  grep -q ' libvpx-vp9 ' <<<"$encoders" || skip "this ffmpeg has no VP9 encoder (libvpx-vp9)"
   ffmpeg -v error -f lavfi -i testsrc=duration=8:size=160x120:rate=25 -c:v libvpx-vp9 -deadline realtime \
     -cpu-used 8 -b:v 200k clip.webm || fail "ffmpeg could not encode the VP9 WebM clip"
   printf 'secret\n' >pw
