@@ -1,11 +1,15 @@
 // Windows: the table of TCP connections names each socket's owning process; the user is the one
-// that process's token names.
+// that process's token names. Under Wine that table holds only Wine's own processes, while any
+// program of the machine may connect; there, as on Linux, the kernel's tables of TCP sockets name
+// each socket's user, which is then compared with the user this process runs as.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <iphlpapi.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -90,9 +94,47 @@ bool ProcessUser(HANDLE process, std::vector<unsigned char>* sid) {
   return true;
 }
 
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// A file of the Unix side whole, through Wine's drive Z:, which is the Unix root.
+bool ReadUnixFile(const wchar_t* path, std::string* text) {
+  HANDLE raw = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) return false;
+  UniqueHandle file(raw);
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(file.get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) text->append(buffer, got);
+  return true;
+}
+
+// The effective user ID of this process on the Unix side, from the second field of "Uid:".
+bool UnixUser(uint64_t* uid) {
+  std::string status;
+  if (!ReadUnixFile(L"Z:\\proc\\self\\status", &status)) return false;
+  size_t line = status.find("\nUid:");
+  if (line == std::string::npos) return false;
+  unsigned long long real = 0, effective = 0;
+  if (std::sscanf(status.c_str() + line + 5, "%llu %llu", &real, &effective) != 2) return false;
+  *uid = effective;
+  return true;
+}
+
+bool UnixPeerIsServingUser(const TcpPeerEnd& ours, const TcpPeerEnd& peer) {
+  std::vector<TcpTableRow> rows;
+  std::string v4, v6;
+  if (ReadUnixFile(L"Z:\\proc\\net\\tcp", &v4)) ParseProcNetTcp(v4, false, &rows);
+  if (ReadUnixFile(L"Z:\\proc\\net\\tcp6", &v6)) ParseProcNetTcp(v6, true, &rows);
+  uint64_t owner = 0, user = 0;
+  return FindConnectionOwner(rows, peer, ours, &owner) && UnixUser(&user) && owner == user;
+}
+
 }  // namespace
 
 bool PeerIsServingUser(const TcpPeerEnd& ours, const TcpPeerEnd& peer) {
+  if (UnderWine()) return UnixPeerIsServingUser(ours, peer);
   std::vector<TcpTableRow> rows;
   AddRows(&rows);
   uint64_t pid = 0;
