@@ -310,7 +310,7 @@ other_user() {
   need setpriv util-linux
   head -c 1000 /dev/urandom >x.mp4
   printf 'secret\n' >pw
-  "$ZLV" encrypt -q --password-file pw x.mp4
+  ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" encrypt -q --password-file pw x.mp4
   local listen url got
   for listen in 127.0.0.1 '[::1]'; do
     start_server --listen "$listen" x.mp4.zlv
