@@ -104,7 +104,7 @@ class HostileClients : public ::testing::Test {
     ServerLimits limits;
     limits.connections = kConnectionLimit;
     limits.headSeconds = headSeconds;
-    limits.idleSeconds = 2;
+    limits.idleSeconds = 600;  // only connections that presented the token wait this long
     limits.stallSeconds = 2;
     std::string error;
     ASSERT_TRUE(m_server.Start(site, "127.0.0.1", 0, m_bytes, limits, &error)) << error;
@@ -211,6 +211,20 @@ TEST_F(HostileClients, AtTheLimitTheOldestConnectionsWithoutTheTokenAreClosed) {
   EXPECT_EQ(second.rfind("HTTP/1.1 206", 0), 0u) << "the connection that presented the token: " << second.substr(0, 200);
   for (int fd : idle) close(fd);
   close(trusted);
+}
+
+// A connection that has not presented the token has the head deadline (2 s here), not the
+// 600 s a connection that has may idle between requests.
+TEST_F(HostileClients, WithoutTheTokenARequestHeadMustComeWithinItsDeadline) {
+  int idle = Connect(m_port), slow = Connect(m_port);
+  ASSERT_GE(idle, 0);
+  ASSERT_GE(slow, 0);
+  SendAll(slow, Request(m_port, "big").substr(0, 20));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  EXPECT_TRUE(ClosedBy(idle, deadline)) << "a connection that sent nothing was open 60 s later";
+  EXPECT_TRUE(ClosedBy(slow, deadline)) << "a connection that sent part of a head was open 60 s later";
+  close(idle);
+  close(slow);
 }
 
 TEST_F(HostileClients, ThousandsOfPipelinedRequestsOnOneConnection) {
