@@ -40,8 +40,9 @@ start_server() {
   rm -f ctrl-c.now
   "${interruptible_zlv[@]}" serve -q --password-file pw "$@" >serve.out 2>serve.err &
   server=$!
-  local deadline=$((SECONDS + 60))
-  until tr -d '\r' <serve.out | grep -q '/$'; do
+  local deadline=$((SECONDS + 60)) printed
+  # A whole line that ends in /: a link still being written may stop at a / of its own.
+  until printed=$(tr -d '\r' <serve.out; echo .) && [[ $printed == *$'/\n'* ]]; do
     kill -0 "$server" 2>/dev/null || fail "zlv serve ended before printing its index link"
     [ "$SECONDS" -lt "$deadline" ] || fail "no index link (a line that ends in /) from zlv serve after 60 s"
     sleep 0.1
