@@ -50,7 +50,7 @@ bool HostFits(const ServedSite& site, const std::string& header) {
 Answer Refusal(unsigned status, bool close) {
   static const struct { unsigned status; const char* text; } kTexts[] = {
       {400, "bad request"}, {404, "not found"}, {405, "method not allowed"},
-      {421, "misdirected request"}, {431, "request header fields too large"},
+      {421, "misdirected request"}, {431, "request header fields too large"}, {501, "not implemented"},
   };
   Answer answer;
   answer.status = status;
@@ -70,8 +70,7 @@ Answer PageAnswer(const ServedSite& site) {
   answer.body = BodyKind::kPage;
   answer.page = IndexPage(site);
   answer.headers = {{"Content-Type", "text/html; charset=utf-8"},
-                    {"Content-Length", std::to_string(answer.page.size())},
-                    {"Cache-Control", "no-store"}};
+                    {"Content-Length", std::to_string(answer.page.size())}};
   return answer;
 }
 
@@ -87,6 +86,7 @@ Answer FileAnswer(const ServedSite& site, size_t index, const RequestHead& reque
   if (request.hasRange && RangeStillApplies(file, request)) range = ParseRange(request.range, file.size);
   Answer answer;
   answer.file = index;
+  answer.namesFile = true;
   answer.headers = {{"Accept-Ranges", "bytes"}, {"Content-Type", file.contentType},
                     {"Last-Modified", file.lastModified}, {"ETag", file.etag}};
   if (range.kind == RangeKind::kUnsatisfiable) {
@@ -114,12 +114,41 @@ Answer Route(const ServedSite& site, const RequestHead& request) {
   std::string token = path.substr(path.empty() ? 0 : 1, tokenEnd == std::string::npos ? std::string::npos : tokenEnd - 1);
   if (path.empty() || path[0] != '/' || !SameSecret(token, site.token)) return Refusal(404, false);
   std::string rest = tokenEnd == std::string::npos ? std::string() : path.substr(tokenEnd + 1);
-  if (rest.empty()) return PageAnswer(site);
+  Answer answer = Refusal(404, false);
   std::string name;
-  if (!PercentDecode(rest, &name)) return Refusal(404, false);
-  for (size_t i = 0; i < site.files.size(); ++i)
-    if (site.files[i].name == name) return FileAnswer(site, i, request);
-  return Refusal(404, false);
+  if (rest.empty()) {
+    answer = PageAnswer(site);
+  } else if (PercentDecode(rest, &name)) {
+    for (size_t i = 0; i < site.files.size(); ++i) {
+      if (site.files[i].name != name) continue;
+      if (!site.files[i].gone) answer = FileAnswer(site, i, request);
+      answer.file = i;
+      answer.namesFile = true;
+    }
+  }
+  answer.tokenPresented = true;
+  return answer;
+}
+
+// Nothing we send may be kept by a browser's cache (the plain video would stay on its disk) or
+// run as another type than the one named.
+void AddEveryAnswersHeaders(Answer* answer) {
+  answer->headers.push_back({"Cache-Control", "no-store"});
+  answer->headers.push_back({"X-Content-Type-Options", "nosniff"});
+}
+
+Answer Answered(const ServedSite& site, const RequestHead& request) {
+  if (request.parse == RequestParse::kTooLarge) return Refusal(431, true);
+  if (request.parse == RequestParse::kMalformed) return Refusal(400, true);
+  if (request.repeatedHost) return Refusal(400, true);
+  if (!request.hasHost && request.version >= 11) return Refusal(400, true);
+  // A body we would not read: the connection ends so that it is not taken for the next request.
+  if (request.hasTransferEncoding) return Refusal(501, true);
+  if (request.hasHost && !HostFits(site, request.host)) return Refusal(421, true);
+  if (request.method != "GET" && request.method != "HEAD") return Refusal(405, false);
+  Answer answer = Route(site, request);
+  if (request.method == "HEAD") answer.body = BodyKind::kNone;
+  return answer;
 }
 
 }  // namespace
@@ -131,12 +160,7 @@ const std::string* Answer::Header(const std::string& name) const {
 }
 
 Answer Decide(const ServedSite& site, const RequestHead& request) {
-  if (request.parse == RequestParse::kTooLarge) return Refusal(431, true);
-  if (request.parse == RequestParse::kMalformed) return Refusal(400, true);
-  if (!request.hasHost && request.version >= 11) return Refusal(400, true);
-  if (request.hasHost && !HostFits(site, request.host)) return Refusal(421, true);
-  if (request.method != "GET" && request.method != "HEAD") return Refusal(405, false);
-  Answer answer = Route(site, request);
-  if (request.method == "HEAD") answer.body = BodyKind::kNone;
+  Answer answer = Answered(site, request);
+  AddEveryAnswersHeaders(&answer);
   return answer;
 }

@@ -13,6 +13,7 @@ struct ServedFile {
   std::string contentType;
   std::string etag;          // strong, with its quotes
   std::string lastModified;  // an HTTP date
+  bool gone = false;         // it changed and can no longer be served: not found until it can again
 };
 
 struct ServedSite {
@@ -32,7 +33,9 @@ struct RequestHead {
   std::string target;
   int version = 11;  // 10 or 11
   bool hasHost = false;
+  bool repeatedHost = false;       // more than one Host header: which one counts is ambiguous
   std::string host;
+  bool hasTransferEncoding = false;  // never sent by a player; a body we do not read would follow
   bool hasRange = false;
   std::string range;
   bool hasIfRange = false;
@@ -50,6 +53,8 @@ struct Answer {
   uint64_t length = 0;
   std::string page;    // kPage: the whole body
   bool close = false;  // the connection must end after this answer
+  bool tokenPresented = false;  // the target began with the token: the client holds a link
+  bool namesFile = false;       // an answer for ServedSite::files[file], 404 when it is gone
 
   const std::string* Header(const std::string& name) const;
 };

@@ -1,6 +1,7 @@
 // zlv serve's session loop against hostile clients on 127.0.0.1: a bounded flood of idle, slow and
-// half-closed connections, and one connection with thousands of pipelined requests. The server
-// must stay alive, keep its memory flat and close every connection within its time-outs.
+// half-closed connections, more idle connections than the limit, and one connection with
+// thousands of pipelined requests. The server must stay alive, keep its memory flat, never hold
+// more connections than its limit, and close every connection within its time-outs.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -25,7 +26,7 @@ constexpr uint64_t kBigSize = uint64_t(1) << 40;  // far more than loopback carr
 // A file of kBigSize bytes that exists only as a formula, so the test holds none of it.
 class CPatternBytes : public IServedBytes {
  public:
-  int Read(size_t, uint64_t offset, void* buffer, uint32_t count) override {
+  int Read(size_t, uint64_t, uint64_t offset, void* buffer, uint32_t count) override {
     auto* bytes = static_cast<uint8_t*>(buffer);
     for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>((offset + i) * 7 >> 3);
     return 1;
@@ -89,14 +90,21 @@ bool ClosedBy(int fd, std::chrono::steady_clock::time_point deadline, std::strin
   return false;
 }
 
+constexpr int kConnectionLimit = 8;
+
 class HostileClients : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartServer(2); }
+
+  void StartServer(int headSeconds) {
+    m_server.Stop();
     ServedSite site;
     site.token = kToken;
     site.files = {{"big", kBigSize, "video/mp4", "\"1\"", "Thu, 01 Jan 1970 00:00:00 GMT"}};
     ServerLimits limits;
-    limits.idleSeconds = 2;
+    limits.connections = kConnectionLimit;
+    limits.headSeconds = headSeconds;
+    limits.idleSeconds = 600;  // only connections that presented the token wait this long
     limits.stallSeconds = 2;
     std::string error;
     ASSERT_TRUE(m_server.Start(site, "127.0.0.1", 0, m_bytes, limits, &error)) << error;
@@ -113,7 +121,7 @@ class HostileClients : public ::testing::Test {
         << "no end of a closing answer within 30 s";
     close(fd);
     std::string expected(16, '\0');
-    m_bytes.Read(0, 1000, &expected[0], 16);
+    m_bytes.Read(0, 0, 1000, &expected[0], 16);
     ASSERT_EQ(answer.rfind("HTTP/1.1 206", 0), 0u) << answer.substr(0, 200);
     EXPECT_EQ(answer.substr(answer.size() - 16), expected);
   }
@@ -137,16 +145,17 @@ TEST_F(HostileClients, FloodOfIdleSlowAndHalfClosedConnectionsEndsClosed) {
       shutdown(fd, SHUT_WR);
     }
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  long during = ResidentKiB();
-  // Reading would let a stalled answer go on: read only once the server has taken every
-  // connection and closed them all. Each then yields what its buffers held, and its end.
+  // Memory is measured once the server has taken every connection from the system's queue.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while ((m_server.AcceptedConnections() < clients.size() || m_server.OpenConnections() > 0) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  while (m_server.AcceptedConnections() < clients.size() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  long during = ResidentKiB();
   EXPECT_EQ(m_server.AcceptedConnections(), clients.size()) << "connections the server never took, after 90 s";
+  // Reading would let a stalled answer go on: read only once the server has closed them all.
+  // Each then yields what its buffers held, and its end.
+  while (m_server.OpenConnections() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_LE(m_server.PeakConnections(), kConnectionLimit) << "connections open at once, at the most";
   EXPECT_EQ(m_server.OpenConnections(), 0) << "connections the server had not closed after 90 s";
   deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int open = 0;
@@ -159,6 +168,63 @@ TEST_F(HostileClients, FloodOfIdleSlowAndHalfClosedConnectionsEndsClosed) {
     EXPECT_LT(during - before, 64 * 1024) << "resident KiB before " << before << ", during the flood " << during;
   }
   ExpectServing();
+}
+
+// Idle connections beyond the limit close the oldest ones that never presented the token, long
+// before their head deadline, and never one that did.
+TEST_F(HostileClients, AtTheLimitTheOldestConnectionsWithoutTheTokenAreClosed) {
+  StartServer(600);
+  int trusted = Connect(m_port);
+  ASSERT_GE(trusted, 0);
+  SendAll(trusted, Request(m_port, "big", "Range: bytes=0-0\r\n"));
+  std::string first;
+  char buffer[4096];
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (first.find("\r\n\r\n") == std::string::npos || first.size() < first.find("\r\n\r\n") + 5) {
+    pollfd entry = {trusted, POLLIN, 0};
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no answer to the first request in 60 s: " << first;
+    if (poll(&entry, 1, 200) <= 0) continue;
+    ssize_t n = recv(trusted, buffer, sizeof(buffer), 0);
+    ASSERT_GT(n, 0) << "the connection that presented the token was closed";
+    first.append(buffer, static_cast<size_t>(n));
+  }
+  // With the trusted one, the first kConnectionLimit - 1 idle ones fill the limit; each later one
+  // closes the oldest idle one.
+  std::vector<int> idle;
+  for (int i = 0; i < 2 * kConnectionLimit - 1; ++i) {
+    int fd = Connect(m_port);
+    ASSERT_GE(fd, 0) << "connection " << i << " was not even accepted by the system";
+    SendAll(fd, "G");
+    idle.push_back(fd);
+  }
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int i = 0; i < kConnectionLimit; ++i)
+    EXPECT_TRUE(ClosedBy(idle[i], deadline)) << "idle connection " << i << " still open 60 s after the later ones came";
+  while (m_server.AcceptedConnections() < idle.size() + 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(m_server.OpenConnections(), kConnectionLimit);
+  EXPECT_LE(m_server.PeakConnections(), kConnectionLimit) << "connections open at once, at the most";
+  ExpectServing();  // closes one more idle connection for itself
+  SendAll(trusted, Request(m_port, "big", "Range: bytes=1000-1015\r\nConnection: close\r\n"));
+  std::string second;
+  EXPECT_TRUE(ClosedBy(trusted, std::chrono::steady_clock::now() + std::chrono::seconds(30), &second));
+  EXPECT_EQ(second.rfind("HTTP/1.1 206", 0), 0u) << "the connection that presented the token: " << second.substr(0, 200);
+  for (int fd : idle) close(fd);
+  close(trusted);
+}
+
+// A connection that has not presented the token has the head deadline (2 s here), not the
+// 600 s a connection that has may idle between requests.
+TEST_F(HostileClients, WithoutTheTokenARequestHeadMustComeWithinItsDeadline) {
+  int idle = Connect(m_port), slow = Connect(m_port);
+  ASSERT_GE(idle, 0);
+  ASSERT_GE(slow, 0);
+  SendAll(slow, Request(m_port, "big").substr(0, 20));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  EXPECT_TRUE(ClosedBy(idle, deadline)) << "a connection that sent nothing was open 60 s later";
+  EXPECT_TRUE(ClosedBy(slow, deadline)) << "a connection that sent part of a head was open 60 s later";
+  close(idle);
+  close(slow);
 }
 
 TEST_F(HostileClients, ThousandsOfPipelinedRequestsOnOneConnection) {

@@ -172,6 +172,22 @@ TEST(HttpDecision, TargetsOutsideTheTokenAreNotFound) {
   }
 }
 
+// A file whose container changed and no longer opens with the key it was served with is not
+// found, and still named, so that the server looks at it again at the next request.
+TEST(HttpDecision, AGoneFileIsNotFoundUntilItIsBack) {
+  ServedSite site = Site();
+  site.files[0].gone = true;
+  for (RequestHead request : {Get(std::string("/") + kToken + "/film.mp4"), Ranged("bytes=0-9")}) {
+    Answer answer = Decide(site, request);
+    EXPECT_EQ(answer.status, 404u);
+    EXPECT_EQ(answer.body, BodyKind::kPage);
+    EXPECT_EQ(answer.Header("ETag"), nullptr);
+    EXPECT_TRUE(answer.namesFile);
+    EXPECT_EQ(answer.file, 0u);
+  }
+  EXPECT_EQ(Decide(Site(), Ranged("bytes=0-9")).status, 206u);
+}
+
 TEST(HttpDecision, IndexPageListsEveryFileEscaped) {
   ServedSite site = Site();
   site.files[1].name = "<b>&x\".mkv";
@@ -210,7 +226,7 @@ TEST(HttpDecision, HostMustNameThisServer) {
 TEST(HttpDecision, RefusalsComeBeforeAnyLookUp) {
   std::string file = std::string("/") + kToken + "/film.mp4";
   RequestHead post = Get(file), noHost = Get(file), oldNoHost = Get(file), tooLarge = Get(file),
-              malformed = Get(file), evilPost = Get(file);
+              malformed = Get(file), evilPost = Get(file), twoHosts = Get(file), chunked = Get(file);
   post.method = "POST";
   noHost.hasHost = false;
   oldNoHost.hasHost = false;
@@ -219,10 +235,13 @@ TEST(HttpDecision, RefusalsComeBeforeAnyLookUp) {
   malformed.parse = RequestParse::kMalformed;
   evilPost.method = "DELETE";
   evilPost.host = "evil.example";
+  twoHosts.repeatedHost = true;
+  chunked.hasTransferEncoding = true;
   const struct { const char* what; RequestHead request; unsigned status; bool close; } cases[] = {
       {"POST", post, 405, false},          {"no Host in 1.1", noHost, 400, true},
       {"no Host in 1.0", oldNoHost, 200, false}, {"oversized header", tooLarge, 431, true},
       {"malformed", malformed, 400, true}, {"bad Host first", evilPost, 421, true},
+      {"two Host headers", twoHosts, 400, true}, {"Transfer-Encoding", chunked, 501, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -235,6 +254,29 @@ TEST(HttpDecision, RefusalsComeBeforeAnyLookUp) {
     }
   }
   EXPECT_EQ(HeaderOf(Decide(Site(), post), "Allow"), "GET, HEAD");
+}
+
+// A browser must keep nothing it was sent on its disk, and read nothing as another type.
+TEST(HttpDecision, EveryAnswerForbidsCachingAndSniffing) {
+  std::string file = std::string("/") + kToken + "/film.mp4";
+  RequestHead index = Get(std::string("/") + kToken + "/"), head = Get(file), post = Get(file),
+              foreign = Get(file), malformed = Get(file);
+  head.method = "HEAD";
+  post.method = "POST";
+  foreign.host = "evil.example";
+  malformed.parse = RequestParse::kMalformed;
+  const struct { const char* what; RequestHead request; unsigned status; } cases[] = {
+      {"index", index, 200},          {"file", Get(file), 200},        {"range", Ranged("bytes=0-9"), 206},
+      {"past the end", Ranged("bytes=5000-"), 416}, {"HEAD", head, 200},  {"not found", Get("/x"), 404},
+      {"POST", post, 405},            {"foreign Host", foreign, 421},   {"malformed", malformed, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Answer answer = Decide(Site(), c.request);
+    EXPECT_EQ(answer.status, c.status);
+    EXPECT_EQ(HeaderOf(answer, "Cache-Control"), "no-store");
+    EXPECT_EQ(HeaderOf(answer, "X-Content-Type-Options"), "nosniff");
+  }
 }
 
 }  // namespace

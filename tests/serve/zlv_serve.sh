@@ -3,7 +3,9 @@
 # the real server on 127.0.0.1.
 #   zlv_serve.sh SECTION
 # Environment: ZLV the program; ZLV_RUNNER what runs it (tools/wine-run for zlv.exe, else
-# empty). Exit status 77 means the section was skipped (CTest shows it as skipped), with the reason.
+# empty); ZLV_CTRL_C, under Wine, console_ctrl_c.exe, which gives zlv.exe Ctrl+C as Windows does
+# (Wine's own SIGINT handler now and then hangs the process). Exit status 77 means the section
+# was skipped (CTest shows it as skipped), with the reason.
 set -euo pipefail
 
 section=${1:?section}
@@ -21,30 +23,41 @@ skip() { echo "SKIP: $*" >&2; exit 77; }
 need() { command -v "$1" >/dev/null || skip "$1 is not installed (${2:-Debian package $1})"; }
 need curl
 
-# Starts zlv serve on the given containers (password "secret") and waits for its links:
-# $urls holds them, one a line, the index last.
+under_wine() { [ -n "${ZLV_RUNNER:-}" ]; }
+# zlv serve as it can be given Ctrl+C: natively a SIGINT, under Wine through console_ctrl_c.exe
+# once the file ctrl-c.now appears. A direct command, so that $! is what runs zlv.
+if under_wine; then
+  [ -n "${ZLV_CTRL_C:-}" ] || fail "ZLV_CTRL_C does not name console_ctrl_c.exe"
+  interruptible_zlv=("$ZLV_RUNNER" "$ZLV_CTRL_C" ctrl-c.now "Z:${ZLV//\//\\}")
+else
+  interruptible_zlv=("$ZLV")
+fi
+
+# Starts zlv serve on the given containers (password "secret"), with any options before them,
+# and waits for its links: $urls holds them, one a line, the index last (the one that ends in /).
 start_server() {
   printf 'secret\n' >pw
-  ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" serve -q --password-file pw "$@" >serve.out 2>serve.err &
+  rm -f ctrl-c.now
+  "${interruptible_zlv[@]}" serve -q --password-file pw "$@" >serve.out 2>serve.err &
   server=$!
-  for _ in $(seq 600); do
-    [ "$(wc -l <serve.out)" -gt "$#" ] && break
-    kill -0 "$server" 2>/dev/null || fail "zlv serve ended before printing its links"
+  local deadline=$((SECONDS + 60)) printed
+  # A whole line that ends in /: a link still being written may stop at a / of its own.
+  until printed=$(tr -d '\r' <serve.out; echo .) && [[ $printed == *$'/\n'* ]]; do
+    kill -0 "$server" 2>/dev/null || fail "zlv serve ended before printing its index link"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no index link (a line that ends in /) from zlv serve after 60 s"
     sleep 0.1
   done
-  [ "$(wc -l <serve.out)" -gt "$#" ] || fail "no links from zlv serve after 60 s"
   urls=$(tr -d '\r' <serve.out)
 }
 
 # Ctrl+C ends the server within 30 s with status 0; then nothing answers on its port.
 stop_server() {
-  local url=$1 status=0
-  kill -INT "$server"
-  for _ in $(seq 300); do
-    kill -0 "$server" 2>/dev/null || break
+  local url=$1 status=0 deadline=$((SECONDS + 30))
+  if under_wine; then : >ctrl-c.now; else kill -INT "$server"; fi
+  while kill -0 "$server" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "zlv serve still ran 30 s after Ctrl+C"
     sleep 0.1
   done
-  kill -0 "$server" 2>/dev/null && fail "zlv serve went on after Ctrl+C"
   wait "$server" || status=$?
   server=
   [ "$status" = 0 ] || fail "exit status $status after Ctrl+C, not 0"
@@ -57,6 +70,19 @@ code() {
   local url=$1
   shift
   curl -s -m 30 -o /dev/null -w '%{http_code}' "$@" "$url"
+}
+
+# raw_status PORT REQUEST: the status code the server answers to a request written byte for byte.
+# REQUEST holds no body: bytes the server leaves unread when it closes would reset the connection,
+# and the answer could be lost with them.
+raw_status() {
+  exec 3<>"/dev/tcp/127.0.0.1/$1"
+  printf '%b' "$2" >&3
+  local line
+  line=$(timeout 30 head -n 1 <&3 | tr -d '\r') || true
+  exec 3<&-
+  line=${line#HTTP/1.1 }
+  echo "${line%% *}"
 }
 
 # Plain bytes [first, last] of a file.
@@ -114,6 +140,18 @@ http() {
   [ "$(code "${movie/127.0.0.1/localhost}")" = 200 ] || fail "localhost is refused"
   [ "$(code "$movie" -X POST)" = 405 ] || fail "POST is not 405"
   [ "$(code "$movie" -H "X-Long: $(head -c 9000 /dev/zero | tr '\0' a)")" = 431 ] || fail "oversized header"
+  local path=${movie#http://127.0.0.1:"$port"}
+  [ "$(raw_status "$port" "GET $path HTTP/1.1\r\nHost: 127.0.0.1:$port\r\nHost: 127.0.0.1:$port\r\n\r\n")" = 400 ] ||
+    fail "a request with two Host headers is not 400"
+  [ "$(raw_status "$port" "GET $path HTTP/1.1\r\nHost: 127.0.0.1:$port\r\nTransfer-Encoding: chunked\r\n\r\n")" = 501 ] ||
+    fail "a request with Transfer-Encoding is not 501"
+
+  # Nothing may stay in a browser's cache or be taken for another type: every answer says so.
+  for target in "$movie" "$index" "${movie%/*}/other.mp4" "http://127.0.0.1:$port/"; do
+    curl -s -m 30 -D - -o /dev/null "$target" | tr -d '\r' >head.txt
+    grep -qix 'Cache-Control: no-store' head.txt || fail "no Cache-Control: no-store for $target: $(head -1 head.txt)"
+    grep -qix 'X-Content-Type-Options: nosniff' head.txt || fail "no X-Content-Type-Options: nosniff for $target"
+  done
 
   curl -s -m 30 "$index" >index.html
   grep -q '<video' index.html || fail "the index page has no <video>"
@@ -156,14 +194,20 @@ media() {
 # A real browser: headless Chromium shows the index page, then plays the WebM video from a seek
 # point at 5 s until its currentTime passes 5.5 s, with no error. The player page runs on the real
 # clock (headless Chromium's virtual clock does not run media time) and writes its state into its
-# title, which the test reads from Chromium's DevTools list of pages.
+# title, which the test reads from Chromium's DevTools list of pages. Every wait ends by one
+# deadline, 270 s from the section's start, below its CTest limit of 300 s.
 browser() {
+  local deadline=$((SECONDS + 270))
+  left() { local rest=$((deadline - SECONDS)); echo $((rest > 1 ? rest : 1)); }
   need ffmpeg
   local chromium
   chromium=$(command -v chromium || command -v chromium-browser || true)
   [ -n "$chromium" ] || skip "chromium is not installed (Debian package chromium)"
+  local encoders  # read whole: grep -q ending the pipe early would fail it under pipefail
+  encoders=$(ffmpeg -hide_banner -encoders 2>/dev/null) || true
+  grep -q ' libvpx-vp9 ' <<<"$encoders" || skip "this ffmpeg has no VP9 encoder (libvpx-vp9)"
   ffmpeg -v error -f lavfi -i testsrc=duration=8:size=160x120:rate=25 -c:v libvpx-vp9 -deadline realtime \
-    -cpu-used 8 -b:v 200k clip.webm || skip "this ffmpeg cannot write VP9 WebM"
+    -cpu-used 8 -b:v 200k clip.webm || fail "ffmpeg could not encode the VP9 WebM clip"
   printf 'secret\n' >pw
   "$ZLV" encrypt -q --password-file pw clip.webm
   start_server clip.webm.zlv
@@ -172,8 +216,8 @@ browser() {
   index=$(tail -n 1 <<<"$urls")
   local options=(--headless --no-sandbox --disable-gpu --no-first-run --user-data-dir="$scratch/profile"
     --autoplay-policy=no-user-gesture-required)
-  timeout 120 "$chromium" "${options[@]}" --virtual-time-budget=30000 --dump-dom "$index" >index.dom 2>>browser.err ||
-    fail "chromium could not open the index page"
+  timeout "$(left)" "$chromium" "${options[@]}" --virtual-time-budget=30000 --dump-dom "$index" >index.dom 2>>browser.err ||
+    fail "chromium did not show the index page before the section's deadline (270 s from its start)"
   grep -q '<video[^>]*clip.webm' index.dom || fail "the index page in the browser lacks the video"
   cat >player.html <<EOF
 <!DOCTYPE html><html><head><title>pending</title></head><body><video id="v" muted src="$url"></video>
@@ -188,21 +232,127 @@ v.addEventListener('timeupdate', () => { if (seeked && v.currentTime > 5.5) repo
 </script></body></html>
 EOF
   rm -rf "$scratch/profile"
-  timeout 180 "$chromium" "${options[@]}" --remote-debugging-port=0 "file://$scratch/player.html" 2>>browser.err &
+  timeout "$(left)" "$chromium" "${options[@]}" --remote-debugging-port=0 "file://$scratch/player.html" 2>>browser.err &
   local browser_pid=$! port='' title=''
-  for _ in $(seq 600); do
-    port=$(head -n 1 "$scratch/profile/DevToolsActivePort" 2>/dev/null) && [ -n "$port" ] && break
+  until port=$(head -n 1 "$scratch/profile/DevToolsActivePort" 2>/dev/null) && [ -n "$port" ]; do
+    [ "$SECONDS" -lt "$deadline" ] ||
+      { kill "$browser_pid"; fail "chromium did not open its DevTools port before the section's deadline"; }
     sleep 0.1
   done
-  [ -n "$port" ] || { kill "$browser_pid"; fail "chromium did not open its DevTools port in 60 s"; }
-  for _ in $(seq 240); do
-    title=$(curl -s -m 5 "http://127.0.0.1:$port/json/list" | grep -o '"title": *"\(passed\|error\|pending\)[^"]*"' || true)
-    [[ $title == *'"passed'* || $title == *'"error'* ]] && break
+  until [[ $title == *'"passed'* || $title == *'"error'* ]]; do
+    [ "$SECONDS" -lt "$deadline" ] || break
     sleep 0.5
+    title=$(curl -s -m 5 "http://127.0.0.1:$port/json/list" | grep -o '"title": *"\(passed\|error\|pending\)[^"]*"' || true)
   done
   kill "$browser_pid" 2>/dev/null || true
   wait "$browser_pid" 2>/dev/null || true
-  [[ $title == *'"passed'* ]] || fail "the browser did not play on from the seek point: ${title:-no page after 120 s}"
+  [[ $title == *'"passed'* ]] ||
+    fail "the browser did not play past 5.5 s from the seek point before the section's deadline: ${title:-no page title}"
+  stop_server "$url"
+}
+
+# A container rewritten in place while served (same size, same inode, a new time): another
+# container of the same password is not found, never served as bytes of neither; the same
+# container written back is served whole again, with a new entity tag.
+rewritten() {
+  head -c 1000003 /dev/urandom >a.mp4
+  head -c 1000003 /dev/urandom >b.mp4
+  printf 'secret\n' >pw
+  mkdir other
+  ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" encrypt -q --password-file pw a.mp4
+  ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" encrypt -q --password-file pw -o other b.mp4
+  cp a.mp4.zlv kept.zlv
+  [ "$(stat -c %s a.mp4.zlv)" = "$(stat -c %s other/b.mp4.zlv)" ] || fail "the two containers differ in size"
+  start_server a.mp4.zlv
+  local url etag before
+  url=$(head -n 1 <<<"$urls")
+  curl -s -m 60 "$url" | cmp - a.mp4 || fail "the container as served first differs"
+  etag=$(curl -s -m 30 -I "$url" | tr -d '\r' | sed -n 's/^ETag: //p')
+  before=$(stat -c %i a.mp4.zlv)
+  cat other/b.mp4.zlv >a.mp4.zlv
+  [ "$(stat -c %i a.mp4.zlv)" = "$before" ] || fail "the rewrite made a new file"
+  local got
+  got=$(code "$url")
+  [ "$got" = 404 ] || fail "another container in place of the served one: $got, not 404"
+  got=$(code "$url" -r 10-19 -H "If-Range: $etag")
+  [ "$got" = 404 ] || fail "a range of the other container: $got, not 404"
+  cat kept.zlv >a.mp4.zlv
+  curl -s -m 60 -D head.txt "$url" -o got.mp4
+  cmp got.mp4 a.mp4 || fail "the container written back is served with other bytes: $(head -1 head.txt)"
+  local again
+  again=$(tr -d '\r' <head.txt | sed -n 's/^ETag: //p')
+  [ -n "$again" ] && [ "$again" != "$etag" ] || fail "the container written back kept its entity tag $etag"
+  [ "$(curl -s -m 30 -r 0-9 -H "If-Range: $etag" "$url" | wc -c)" = 1000003 ] || fail "If-Range with the old tag still ranged"
+  stop_server "$url"
+}
+
+# zlv serve's token is new on every run.
+tokens() {
+  head -c 1000 /dev/urandom >x.mp4
+  printf 'secret\n' >pw
+  ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" encrypt -q --password-file pw x.mp4
+  local first second
+  start_server x.mp4.zlv
+  first=$(head -n 1 <<<"$urls")
+  stop_server "$first"
+  start_server x.mp4.zlv
+  second=$(head -n 1 <<<"$urls")
+  stop_server "$second"
+  local token='/[0-9a-f]\{32\}/'
+  first=$(grep -o "$token" <<<"$first") && second=$(grep -o "$token" <<<"$second") ||
+    fail "no 32-digit token in the links $first and $second"
+  [ "$first" != "$second" ] || fail "two runs gave the same token $first"
+}
+
+# On loopback only the serving user is served: another user of this machine, who could read the
+# link from a player's command line, finds the connection closed without an answer.
+other_user() {
+  [ "$(id -u)" = 0 ] || skip "a second user needs root here (setpriv); this runs as $(id -un)"
+  need setpriv util-linux
+  head -c 1000 /dev/urandom >x.mp4
+  printf 'secret\n' >pw
+  ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" encrypt -q --password-file pw x.mp4
+  local listen url got
+  for listen in 127.0.0.1 '[::1]'; do
+    start_server --listen "$listen" x.mp4.zlv
+    url=$(head -n 1 <<<"$urls")
+    [ "$(code "$url")" = 200 ] || fail "the serving user was refused on $listen"
+    got=$(setpriv --reuid=65534 --regid=65534 --clear-groups curl -s -m 30 -o /dev/null -w '%{http_code}' "$url" || true)
+    [ "$got" = 000 ] || fail "another user got $got on $listen, not a closed connection"
+    [ "$(code "$url")" = 200 ] || fail "the serving user was refused on $listen after another user tried"
+    stop_server "$url"
+  done
+}
+
+# --listen on an address beyond loopback, end to end, in a network namespace of the test's own
+# (that address on its loopback device): zlv warns that anyone who reaches it can watch, serves
+# the bytes, and the token is the only gate, for other users too.
+non_loopback() {
+  [ "$(id -u)" = 0 ] || skip "a network namespace needs root here; this runs as $(id -un)"
+  need unshare util-linux
+  need ip iproute2
+  unshare -n true 2>/dev/null || skip "this system does not let the test make a network namespace"
+  local status=0
+  unshare -n bash "${BASH_SOURCE[0]}" non_loopback_inside || status=$?
+  exit "$status"
+}
+non_loopback_inside() {
+  ip link set lo up
+  ip addr add 10.213.0.1/32 dev lo
+  head -c 300007 /dev/urandom >x.mp4
+  printf 'secret\n' >pw
+  "$ZLV" encrypt -q --password-file pw x.mp4
+  start_server --listen 10.213.0.1 x.mp4.zlv
+  local url
+  url=$(head -n 1 <<<"$urls")
+  [[ $url == http://10.213.0.1:*/x.mp4 ]] || fail "unexpected link $url"
+  grep -q 'serving on 10\.213\.0\.1:[0-9]*: anyone who can reach this address' serve.err ||
+    fail "no warning that anyone who reaches the address can watch"
+  curl -s -m 60 "$url" | cmp - x.mp4 || fail "the file served on 10.213.0.1 differs"
+  if command -v setpriv >/dev/null; then
+    [ "$(setpriv --reuid=65534 --regid=65534 --clear-groups curl -s -m 30 -o /dev/null -w '%{http_code}' "$url")" = 200 ] ||
+      fail "another user with the link was refused beyond loopback, where the token is the only gate"
+  fi
   stop_server "$url"
 }
 
@@ -226,6 +376,7 @@ play() {
 }
 
 case $section in
-  http | http_refusals | media | browser | play) "$section" ;;
+  http | http_refusals | media | browser | play | rewritten | tokens | other_user | non_loopback | non_loopback_inside)
+    "$section" ;;
   *) fail "unknown section $section" ;;
 esac
