@@ -89,7 +89,7 @@ std::string CPlayedContainers::Link(size_t file) const {
 
 std::string CPlayedContainers::PlayerLink() const { return Link(HasPlaylist() ? m_files.size() : 0); }
 
-int CPlayedContainers::Read(size_t file, uint64_t offset, void* buffer, uint32_t count) {
+int CPlayedContainers::Read(size_t file, uint64_t /*version*/, uint64_t offset, void* buffer, uint32_t count) {
   m_reads.fetch_add(1);
   if (file == m_files.size()) {
     if (offset > m_playlist.size() || count > m_playlist.size() - offset) return 0;

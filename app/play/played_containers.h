@@ -34,7 +34,7 @@ class CPlayedContainers : public IServedBytes {
   std::string PlayerLink() const;
   bool HasPlaylist() const { return m_files.size() > 1; }
 
-  int Read(size_t file, uint64_t offset, void* buffer, uint32_t count) override;
+  int Read(size_t file, uint64_t version, uint64_t offset, void* buffer, uint32_t count) override;
   uint32_t BlockSize(size_t file) const override;
   uint64_t Reads() const { return m_reads.load(); }
 

@@ -113,7 +113,7 @@ class PlayedContainersTest : public testing::Test {
   }
   std::string ReadAll(CPlayedContainers& played, size_t file, uint64_t size) {
     std::string bytes(size, '\0');
-    EXPECT_TRUE(played.Read(file, 0, &bytes[0], static_cast<uint32_t>(size)));
+    EXPECT_TRUE(played.Read(file, 0, 0, &bytes[0], static_cast<uint32_t>(size)));
     return bytes;
   }
 
@@ -146,11 +146,11 @@ TEST_F(PlayedContainersTest, SeveralGiveFilesAndAPlaylistOfTheirLinks) {
         << text;
     EXPECT_EQ(played.PlayerLink(), base + "playlist.m3u");
     char past;
-    EXPECT_FALSE(played.Read(3, site.files[3].size, &past, 1));
+    EXPECT_FALSE(played.Read(3, 0, site.files[3].size, &past, 1));
   }
   played.Close();
   char after;
-  EXPECT_FALSE(played.Read(0, 0, &after, 1));
+  EXPECT_FALSE(played.Read(0, 0, 0, &after, 1));
 }
 
 TEST_F(PlayedContainersTest, OneGivesItsOwnLinkAndNoPlaylist) {
