@@ -5,6 +5,7 @@
 #include "cli/container_info.h"
 #include "cli/failure_causes.h"
 #include "cli/messages.h"
+#include "crypto/container_reader.h"
 #include "crypto/encrypt_file.h"
 #include "platform/errors.h"
 
@@ -50,7 +51,23 @@ bool PasswordOpens(CEncryptFile& container, const std::u16string& password, CCon
   return false;
 }
 
+// A strong container: the password unwraps its file key and opens its name. Returns 1 when the
+// password is right, 0 when wrong (said), -1 when path is no strong container.
+int CheckStrong(const std::u16string& path, const std::u16string& password, bool quiet, CConsole& console) {
+  CContainerReader reader;
+  if (!reader.Open(path.c_str()) || reader.Format() != 2) return -1;
+  if (!reader.CheckPassword(password.c_str())) {
+    uint32_t error = LastErrorCode();
+    Report(console, path, error == kErrorInvalidPassword ? Text(Message::kWrongPassword) : OpenFailure(error, path));
+    return 0;
+  }
+  if (!quiet) console.Output(path + u": " + Text(Message::kPasswordRight));
+  return 1;
+}
+
 bool CheckOne(const std::u16string& path, const std::u16string& password, bool quiet, CConsole& console) {
+  int strong = CheckStrong(path, password, quiet, console);
+  if (strong >= 0) return strong == 1;
   CEncryptFile container;
   if (!container.OpenForReading(path.c_str())) {
     ReportOpenFailure(console, path);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "crypto/container_v2_layout.h"
+
 enum class ZlvCommand { kNone, kEncrypt, kDecrypt, kPasswd, kInfo, kCheck, kCat, kMount, kServe, kPlay };
 
 struct ZlvOptions {
@@ -25,6 +27,9 @@ struct ZlvOptions {
   std::u16string listen;           // serve: ADDR[:PORT]; empty: 127.0.0.1
   std::u16string player;           // play: the player's command; empty: ZLV_PLAYER, else found
   bool json = false;               // info only
+  uint32_t format = 0;             // encrypt: 1 or 2; 0 when not given (format 1)
+  bool costGiven = false;          // --cost: encrypt --format 2, passwd of a format-2 container
+  Argon2Cost cost = kV2DefaultCost;
   bool help = false;
   bool version = false;
 };

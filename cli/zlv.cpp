@@ -83,6 +83,8 @@ int RunEncryptOrDecrypt(const ZlvOptions& options, const std::vector<std::u16str
   BatchPlan plan;
   plan.files = files;
   plan.encrypt = options.command == ZlvCommand::kEncrypt;
+  plan.format = options.format == 2 ? 2 : 1;
+  plan.cost = options.cost;
   plan.answers.overwrite = options.overwrite;
   plan.answers.keepBoth = options.keepBoth;
   plan.answers.quiet = plan.quiet = options.quiet;

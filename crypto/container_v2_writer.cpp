@@ -29,6 +29,8 @@ CContainerV2Writer::~CContainerV2Writer() {
 
 int CContainerV2Writer::Begin(const char16_t* password, const Argon2Cost& cost, const std::string& name,
                               uint64_t plainSize) {
+  if (!m_head.empty()) SecureWipe(&m_head[0], m_head.size());
+  m_head.clear();
   if (!CostWithinLimits(cost) || name.size() > kV2MaxNameLength) return Fail(kErrorInvalidParameter);
   uint8_t header[kV2HeaderSize] = {};
   memcpy(header, kContainerV2Magic, 4);
