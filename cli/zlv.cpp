@@ -109,7 +109,8 @@ int RunPasswdCommand(const ZlvOptions& options, const std::vector<std::u16string
   std::u16string oldPassword, newPassword;
   Obtained obtained =
       ObtainPasswordChange(console, options.passwordFile, options.newPasswordFile, files, &oldPassword, &newPassword);
-  int status = obtained == Obtained::kOk ? RunPasswd(files, oldPassword, newPassword, options.quiet, console)
+  int status = obtained == Obtained::kOk ? RunPasswd(files, oldPassword, newPassword, options.quiet, console,
+                                                               options.costGiven ? &options.cost : nullptr)
                                          : ExitStatus(obtained, console);
   WipePassword(&oldPassword);
   WipePassword(&newPassword);

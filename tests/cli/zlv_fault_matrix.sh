@@ -568,13 +568,14 @@ passwd_interrupt_round() {
 # injection: a deterministic crash at the N-th such call). After each kill the container opens with
 # exactly one of the two passwords, to the original bytes; an open for reading says what it found
 # and what to run; and the change retried as a user would leaves it opening with the new one.
+# passwd_crash [ENCRYPT OPTION...]: the container is made with these (format 2: --format 2).
 passwd_crash() {
   under_wine && skip "strace's fault injection counts the calls of a native zlv; zlv.exe runs in Wine's own processes"
   command -v strace >/dev/null || skip "strace is missing (tools/install-deps installs it)"
   strace -qq -o /dev/null true 2>/dev/null || skip "strace cannot trace here (ptrace is not permitted)"
   printf 'wrong\n' >wrong
   head -c 50000 /dev/urandom >plain.bin
-  expect 0 encrypt -q --password-file pw plain.bin
+  expect 0 encrypt -q "$@" --password-file pw plain.bin
   mv plain.bin.zlv original.zlv
   local call n status kills=0
   for call in write fsync rename unlink; do
@@ -604,7 +605,10 @@ passwd_crash() {
 after_crash() {
   # zlv decrypt and check open containers for reading: with a whole undo file beside it, they
   # refuse and say what to run. Whatever they do, no decryption gives wrong bytes.
-  if [ "$(stat -c %s c.zlv.rekey-undo 2>/dev/null)" = 108 ]; then
+  # A whole undo file: 108 bytes after a format-1 change, 236 after a format-2 one.
+  local undo_size
+  undo_size=$(stat -c %s c.zlv.rekey-undo 2>/dev/null || true)
+  if [ "$undo_size" = 108 ] || [ "$undo_size" = 236 ]; then
     expect 1 check --password-file new c.zlv
     said "a password change of this container was interrupted; run \"zlv passwd\"" "此文件的密码修改曾被中断；请对它运行 \"zlv passwd\""
   fi
@@ -651,5 +655,6 @@ case $section in
   passwd_interrupt) passwd_interrupt ;;
   signals) signals ;;
   passwd_crash) passwd_crash ;;
+  passwd_crash_format2) passwd_crash --format 2 --cost 1,64,1 ;;
   *) echo "unknown section $section" >&2; exit 2 ;;
 esac
