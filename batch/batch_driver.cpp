@@ -20,6 +20,7 @@ void WipeString(std::u16string* text) {
 
 BatchMessage FailureMessage(uint32_t errorCode) {
   if (errorCode == kErrorDiskFull) return BatchMessage::kDiskFull;
+  if (errorCode == kErrorDamagedContainer) return BatchMessage::kContainerDamaged;
   // A run that ended before its total: the job records the end of the file, or invalid data
   // when a container ends inside a block, and a run that stopped short without any code is the
   // same case.
@@ -95,6 +96,8 @@ CBatchDriver::FileStep CBatchDriver::DecideOutputPath(const std::u16string& sour
 // A source that does not open as a container has no output path; the job's Create reports it.
 CBatchDriver::FileStep CBatchDriver::ContainerOutputPath(const std::u16string& source, std::u16string* output,
                                                          std::u16string* filePassword) {
+  FileStep strong = StrongContainerOutputPath(source, output, filePassword);
+  if (strong != FileStep::kNotStrong) return strong;
   CEncryptFile container;
   int opened = sourcesReadOnly ? container.OpenForReading(source.c_str()) : container.Open(source.c_str());
   if (!opened) return FileStep::kPrepared;
@@ -107,6 +110,29 @@ CBatchDriver::FileStep CBatchDriver::ContainerOutputPath(const std::u16string& s
     if (answer != kAnswerOk) return FileStep::kEndBatch;
   }
   *output = JoinPath(args->outputFolder, FittedOutputName(container.m_name, source));
+  return FileStep::kPrepared;
+}
+
+// A strong container (format 2) is opened through the container reader; any other source is left
+// to the format-1 path above.
+CBatchDriver::FileStep CBatchDriver::StrongContainerOutputPath(const std::u16string& source, std::u16string* output,
+                                                               std::u16string* filePassword) {
+  CContainerReader reader;
+  if (!reader.Open(source.c_str()) || reader.Format() != 2) return FileStep::kNotStrong;
+  if (!reader.CheckPassword(args->password.c_str())) {
+    int answer = kAnswerCancel;
+    for (;;) {
+      WipeString(filePassword);
+      answer = m_frontEnd->AskStrongFilePassword(source, reader, filePassword);
+      if (answer != kAnswerOk || reader.CheckPassword(filePassword->c_str())) break;
+    }
+    if (answer == kAnswerSkip) {
+      doneBefore += reader.FileSize();
+      return FileStep::kNextFile;
+    }
+    if (answer != kAnswerOk) return FileStep::kEndBatch;
+  }
+  *output = JoinPath(args->outputFolder, FittedOutputName(reader.Name(), source));
   return FileStep::kPrepared;
 }
 
@@ -184,15 +210,17 @@ CBatchDriver::FileStep CBatchDriver::CreateJob(const std::u16string& source, con
   job.m_source = source;
   job.m_destination = output;
   job.m_sourceReadOnly = sourcesReadOnly;
+  job.m_format = args->encrypt ? args->format : 1;
+  job.m_cost = args->cost;
   if (!CreateUnderPartialName()) {
     m_frontEnd->ShowMessage(BatchMessage::kCannotPrepareJob, source, MessageButtons::kOk);
     return FileStep::kNextFile;
   }
   m_frontEnd->SetTitle((args->encrypt ? kEncryptingTitle : kDecryptingTitle) + FileNamePart(source));
   if (args->encrypt) {
-    job.m_container.SetPassword(args->password.c_str(), 16, 16);
-  } else if (!job.m_container.CheckPassword(args->password.c_str())) {
-    job.m_container.CheckPassword(filePassword.c_str());
+    job.SetPassword(args->password.c_str());
+  } else if (!job.CheckPassword(args->password.c_str())) {
+    job.CheckPassword(filePassword.c_str());
   }
   fileDone = 0;
   fileTotal = job.m_total;
@@ -272,7 +300,7 @@ void CBatchDriver::ReportNotReplaced(uint32_t errorCode) {
 
 // The source's size, as the batch total counts it: the plain file, or the whole container.
 uint64_t CBatchDriver::FinishedFileSize() {
-  if (!job.m_encrypt) return job.m_container.m_fileSize;
+  if (!job.m_encrypt) return job.ContainerSize();
   uint64_t size = 0;
   return FileGetSize(job.m_plainFile.m_hFile, &size) ? size : 0;
 }

@@ -60,12 +60,13 @@ class CBatchDriver {
   const std::vector<std::u16string>* runFiles = nullptr;
 
  private:
-  enum class FileStep { kPrepared, kNextFile, kEndBatch };
+  enum class FileStep { kPrepared, kNextFile, kEndBatch, kNotStrong };  // kNotStrong: not a format-2 container
 
   FileStep PrepareFile(const std::u16string& source);
   FileStep DecideOutputPath(const std::u16string& source, std::u16string* output, std::u16string* filePassword);
   FileStep ContainerOutputPath(const std::u16string& source, std::u16string* output, std::u16string* filePassword);
   int AskContainerPassword(CEncryptFile& container, std::u16string* password);
+  FileStep StrongContainerOutputPath(const std::u16string& source, std::u16string* output, std::u16string* filePassword);
   std::u16string FittedOutputName(const std::u16string& storedName, const std::u16string& source);
   FileStep SettleExistingOutput(std::u16string* output);
   bool IsFileOfRun(const std::u16string& path) const;

@@ -7,6 +7,7 @@
 #include "batch/progress_figures.h"
 
 class CEncryptFile;
+class CContainerReader;
 
 enum class MessageButtons { kOk, kYesNoCancel };
 
@@ -28,6 +29,12 @@ class CBatchFrontEnd {
   // OK means the password opens the container: the driver asks again when it does not, so a
   // front end that cannot ask again answers Skip or Cancel. Any other answer ends the batch.
   virtual int AskFilePassword(CEncryptFile& container, std::u16string* password) = 0;
+  // The same for a strong container (format 2), opened through reader. A front end that has no
+  // way to ask for it yet passes over the file.
+  virtual int AskStrongFilePassword(const std::u16string& /*source*/, CContainerReader& /*reader*/,
+                                    std::u16string* /*password*/) {
+    return kAnswerSkip;
+  }
   // The stored name of the container at source is too long for a file name here: its output is
   // written under the shortened name.
   virtual void NoteShortenedName(const std::u16string& /*source*/, const std::u16string& /*shortened*/) {}

@@ -19,6 +19,8 @@ constexpr char16_t kDiskWriteError[] = u"磁盘写入错误";
 // The source ended before all its data were read (it shrank while it was read, or a container
 // is cut short).
 constexpr char16_t kReadIncomplete[] = u"文件读取不完整";
+// A strong container's chunk failed its check: the file was changed or damaged.
+constexpr char16_t kContainerDamaged[] = u"文件已损坏，无法解密";
 
 enum class BatchMessage {
   kCannotReadSource,
@@ -28,6 +30,7 @@ enum class BatchMessage {
   kDiskFull,
   kDiskWriteError,
   kReadIncomplete,
+  kContainerDamaged,
 };
 
 // The dialogs' text of a message.
@@ -40,6 +43,7 @@ inline const char16_t* BatchMessageText(BatchMessage message) {
     case BatchMessage::kDiskFull: return kDiskFull;
     case BatchMessage::kDiskWriteError: return kDiskWriteError;
     case BatchMessage::kReadIncomplete: return kReadIncomplete;
+    case BatchMessage::kContainerDamaged: return kContainerDamaged;
   }
   return kDiskWriteError;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "crypto/container_v2_layout.h"
+
 class CZelvorArgs {
  public:
   CZelvorArgs();
@@ -21,4 +23,6 @@ class CZelvorArgs {
   int32_t encrypt;                    // 1: plain files into containers; 0: containers back
   int32_t verb;                       // how the run started: 0 none, 1 encrypt, 2 decrypt, 3 modify
   std::u16string sourceFolder;        // where the files came from; the default output folder
+  int32_t format = 1;                 // encrypting: 1, or 2 for the strong container
+  Argon2Cost cost = kV2DefaultCost;   // encrypting format 2: the password hash's cost
 };

@@ -56,6 +56,8 @@ CZelvorArgs OneFileRequest(const BatchPlan& plan, const std::u16string& file) {
   request.password = plan.password;
   request.encrypt = plan.encrypt ? 1 : 0;
   request.verb = plan.encrypt ? 1 : 2;
+  request.format = plan.format;
+  request.cost = plan.cost;
   return request;
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/console.h"
 #include "cli/terminal_front_end.h"
+#include "crypto/container_v2_layout.h"
 
 struct BatchPlan {
   std::vector<std::u16string> files;  // full paths, in order
@@ -13,6 +14,8 @@ struct BatchPlan {
   bool encrypt = true;
   BatchAnswers answers;
   bool quiet = false;  // no result lines
+  int format = 1;      // encrypting: the container format written
+  Argon2Cost cost = kV2DefaultCost;
 };
 
 // The exit status: 0 when every file was done, 1 when any failed, was skipped or was left

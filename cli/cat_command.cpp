@@ -6,6 +6,7 @@
 #include "cli/open_reader.h"
 #include "cli/messages.h"
 #include "crypto/container_reader.h"
+#include "platform/errors.h"
 #include "platform/path.h"
 
 using namespace platform;
@@ -34,7 +35,10 @@ int RunCat(const std::u16string& container, const std::u16string& password, uint
     }
     uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(buffer.size(), end - position)), done = 0;
     if (!reader.Read(position, buffer.data(), count, &done) || done != count) {
-      Report(console, container, Text(Message::kReadIncomplete));
+      if (LastErrorCode() == kErrorDamagedContainer)
+        Report(console, container, Format(Message::kDamagedAt, {Utf8ToUtf16(std::to_string(reader.DamagedAt()))}));
+      else
+        Report(console, container, Text(Message::kReadIncomplete));
       return 1;
     }
     if (!console.OutputBytes(buffer.data(), count)) return 1;  // the reader of the pipe has gone

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/messages.h"
+#include "crypto/container_reader.h"
 #include "crypto/encrypt_file.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -47,9 +48,25 @@ std::u16string JsonString(const std::u16string& text) {
   return out + u"\"";
 }
 
+// A strong container: what is known without its password.
+bool ReadStrongInfo(const std::u16string& path, ContainerInfo* info) {
+  CContainerReader reader;
+  if (!reader.Open(path.c_str()) || reader.Format() != 2) return false;
+  info->path = path;
+  info->format = 2;
+  info->plainSize = reader.PlainSize();
+  info->containerSize = reader.FileSize();
+  info->passes = reader.Cost().passes;
+  info->memoryKiB = reader.Cost().memoryKiB;
+  info->lanes = reader.Cost().lanes;
+  info->nameHidden = true;
+  return true;
+}
+
 }  // namespace
 
 bool ReadContainerInfo(const std::u16string& path, ContainerInfo* info) {
+  if (ReadStrongInfo(path, info)) return true;
   CEncryptFile container;
   if (!container.OpenForReading(path.c_str())) return false;
   bool read = ReadHeader(container, info);
@@ -64,6 +81,10 @@ bool ReadContainerInfo(const std::u16string& path, ContainerInfo* info) {
 }
 
 std::vector<std::u16string> InfoLines(const ContainerInfo& info) {
+  if (info.format == 2)
+    return {info.path, Format(Message::kInfoFormat2, {Number(info.passes), Number(info.memoryKiB), Number(info.lanes)}),
+            Text(Message::kInfoNameHidden), Format(Message::kInfoPlainSize, {Number(info.plainSize)}),
+            Format(Message::kInfoFileSize, {Number(info.containerSize)})};
   char fields[160];
   std::snprintf(fields, sizeof fields,
                 "  blockSize %u  keySize %u  padCount %u  flags 0x%02X  nameLength %u  overhead %u", info.blockSize,
@@ -74,8 +95,13 @@ std::vector<std::u16string> InfoLines(const ContainerInfo& info) {
 }
 
 std::u16string InfoJson(const ContainerInfo& info) {
+  if (info.format == 2)
+    return u"{\"path\":" + JsonString(info.path) + u",\"format\":2,\"stored_name\":null,\"name_hidden\":true" +
+           u",\"plain_size\":" + Number(info.plainSize) + u",\"container_size\":" + Number(info.containerSize) +
+           u",\"cost\":{\"t\":" + Number(info.passes) + u",\"m\":" + Number(info.memoryKiB) +
+           u",\"p\":" + Number(info.lanes) + u"}}";
   return u"{\"path\":" + JsonString(info.path) + u",\"stored_name\":" + JsonString(info.storedName) +
          u",\"plain_size\":" + Number(info.plainSize) + u",\"container_size\":" + Number(info.containerSize) +
          u",\"block_size\":" + Number(info.blockSize) + u",\"key_size\":" + Number(info.keySize) +
-         u",\"pad_count\":" + Number(info.padCount) + u",\"flags\":" + Number(info.flags) + u"}";
+         u",\"pad_count\":" + Number(info.padCount) + u",\"flags\":" + Number(info.flags) + u",\"format\":1}";
 }

@@ -16,9 +16,12 @@ struct ContainerInfo {
   uint32_t flags = 0;
   uint32_t nameLength = 0;
   uint32_t overhead = 0;
+  uint32_t format = 1;        // 2: the strong container; the fields above from blockSize on are 0
+  uint32_t passes = 0, memoryKiB = 0, lanes = 0;  // format 2: the password hash's cost
+  bool nameHidden = false;    // format 2: the name is known only with the password
 };
 
-// Opens the container for reading only; false with the system's error code (13 for a file
+// Opens the container for reading only (no password: a format-2 name stays hidden); false with the system's error code (13 for a file
 // that is no container) when it does not open.
 bool ReadContainerInfo(const std::u16string& path, ContainerInfo* info);
 

@@ -1,6 +1,7 @@
 #include "cli/failure_causes.h"
 
 #include "cli/messages.h"
+#include "crypto/container_v2_layout.h"
 #include "crypto/encrypt_file.h"
 #include "crypto/rekey_undo.h"
 #include "job/large_file.h"
@@ -25,6 +26,7 @@ Message CauseMessage(uint32_t errorCode) {
     case kErrorInvalidData: return Message::kCauseNotAContainer;
     case kErrorFilenameTooLong: return Message::kCauseNameTooLong;
     case kErrorInterruptedRekey: return Message::kInterruptedPasswordChange;
+    case kErrorDamagedContainer: return Message::kCauseDamaged;
     default: return Message::kCauseOther;
   }
 }

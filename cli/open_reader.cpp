@@ -2,6 +2,7 @@
 
 #include "cli/failure_causes.h"
 #include "cli/messages.h"
+#include "crypto/container_v2_layout.h"
 #include "platform/errors.h"
 
 bool OpenReader(const std::u16string& path, CContainerReader& reader, CConsole& console) {
@@ -20,6 +21,11 @@ bool OpenReader(const std::u16string& path, const std::u16string& password, CCon
 
 // Only 16 bytes of data key are stored: a container claiming a longer key opens but cannot be read.
 void ReportRefusedPassword(const std::u16string& path, CConsole& console) {
-  bool unsupported = platform::LastErrorCode() == platform::kErrorNotSupported;
+  uint32_t error = platform::LastErrorCode();
+  if (error == kErrorDamagedContainer) {
+    Report(console, path, Text(Message::kCauseDamaged));
+    return;
+  }
+  bool unsupported = error == platform::kErrorNotSupported;
   Report(console, path, Text(unsupported ? Message::kKeySizeUnsupported : Message::kWrongPassword));
 }

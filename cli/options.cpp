@@ -21,6 +21,7 @@ const OptionSpec kOptionSpecs[] = {
     {u"length", 0, Takes::kValue},          {u"background", 0, Takes::kNothing},
     {u"json", 0, Takes::kNothing},          {u"port", 0, Takes::kValue},
     {u"listen", 0, Takes::kValue},          {u"player", 0, Takes::kValue},
+    {u"format", 0, Takes::kValue},          {u"cost", 0, Takes::kValue},
 };
 
 const OptionSpec* FindLong(const std::u16string& name) {
@@ -75,6 +76,22 @@ bool ParsePort(const std::u16string& text, uint16_t* port) {
   return true;
 }
 
+// A password hash's cost: "t,m,p" in decimal, within the limits every reader enforces.
+bool ParseCost(const std::u16string& text, Argon2Cost* cost) {
+  uint64_t parts[3] = {};
+  size_t start = 0;
+  for (int k = 0; k < 3; ++k) {
+    size_t comma = k < 2 ? text.find(u',', start) : text.size();
+    if (comma == std::u16string::npos || comma - start > 7 || !ParseByteCount(text.substr(start, comma - start), &parts[k]))
+      return false;
+    start = comma + 1;
+  }
+  Argon2Cost parsed = {static_cast<uint32_t>(parts[0]), static_cast<uint32_t>(parts[1]), static_cast<uint32_t>(parts[2])};
+  if (!CostWithinLimits(parsed)) return false;
+  *cost = parsed;
+  return true;
+}
+
 bool Apply(const OptionSpec& option, const std::u16string& value, ZlvOptions* options, std::u16string* error) {
   std::u16string name = option.longName;
   if (option.takes == Takes::kValue && value.empty()) return Fail(error, Message::kMissingArgument, u"--" + name);
@@ -89,7 +106,13 @@ bool Apply(const OptionSpec& option, const std::u16string& value, ZlvOptions* op
     return Fail(error, Message::kBadByteCount, value);
   else if (name == u"port" && !ParsePort(value, &options->port))
     return Fail(error, Message::kBadPort, value);
-  else if (name == u"listen") options->listen = value;
+  else if (name == u"format") {
+    if (value != u"1" && value != u"2") return Fail(error, Message::kBadFormat, value);
+    options->format = value == u"1" ? 1 : 2;
+  } else if (name == u"cost") {
+    if (!ParseCost(value, &options->cost)) return Fail(error, Message::kBadCost, value);
+    options->costGiven = true;
+  } else if (name == u"listen") options->listen = value;
   else if (name == u"player") options->player = value;
   else if (name == u"background") options->background = true;
   else if (name == u"overwrite") options->overwrite = true;
@@ -139,6 +162,7 @@ bool ParseCommand(const std::u16string& word, ZlvCommand* command) {
       {u"encrypt", ZlvCommand::kEncrypt}, {u"decrypt", ZlvCommand::kDecrypt}, {u"passwd", ZlvCommand::kPasswd},
       {u"info", ZlvCommand::kInfo},       {u"check", ZlvCommand::kCheck},     {u"cat", ZlvCommand::kCat},
       {u"mount", ZlvCommand::kMount},     {u"serve", ZlvCommand::kServe},     {u"play", ZlvCommand::kPlay},
+      {u"convert", ZlvCommand::kConvert},
   };
   for (const auto& entry : kCommands) {
     if (word == entry.word) {
@@ -167,13 +191,19 @@ bool CheckCombination(const ZlvOptions& options, std::u16string* error) {
   if (mount && options.files.empty()) return Fail(error, Message::kMountNeedsContainers);
   if (!batch && options.overwrite) return Fail(error, Message::kOptionNotForCommand, u"--overwrite");
   if (!batch && options.keepBoth) return Fail(error, Message::kOptionNotForCommand, u"--keep-both");
-  if (options.command != ZlvCommand::kPasswd && !options.newPasswordFile.empty())
+  const bool convert = options.command == ZlvCommand::kConvert;
+  if (options.command != ZlvCommand::kPasswd && !convert && !options.newPasswordFile.empty())
     return Fail(error, Message::kOptionNotForCommand, u"--new-password-file");
   if (options.command != ZlvCommand::kInfo && options.json)
     return Fail(error, Message::kOptionNotForCommand, u"--json");
   if (options.command == ZlvCommand::kInfo && !options.passwordFile.empty())
     return Fail(error, Message::kOptionNotForCommand, u"--password-file");
   if (options.passwordFile == u"-" && options.newPasswordFile == u"-") return Fail(error, Message::kStdinTwice);
+  const bool encrypt = options.command == ZlvCommand::kEncrypt;
+  if (!encrypt && !convert && options.format != 0) return Fail(error, Message::kOptionNotForCommand, u"--format");
+  if (convert && options.format == 0) return Fail(error, Message::kConvertNeedsFormat);
+  if (options.costGiven && !((encrypt || convert) && options.format == 2) && options.command != ZlvCommand::kPasswd)
+    return Fail(error, Message::kCostNeedsFormat2);
   return true;
 }
 

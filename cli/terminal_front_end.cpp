@@ -1,5 +1,7 @@
 #include "cli/terminal_front_end.h"
 
+#include <string>
+
 #include "batch/batch_driver.h"
 #include "batch/password_rules.h"
 #include "cli/failure_causes.h"
@@ -77,6 +79,8 @@ std::u16string CTerminalFrontEnd::Explain(BatchMessage message, const std::u16st
       return WhyJobNotPrepared(m_driver->args->encrypt != 0, path, m_driver->job.m_destination, errorCode);
     case BatchMessage::kDiskFull: return Text(Message::kDiskFull);
     case BatchMessage::kReadIncomplete: return Text(Message::kReadIncomplete);
+    case BatchMessage::kContainerDamaged:
+      return Format(Message::kContainerDamagedAt, {platform::Utf8ToUtf16(std::to_string(m_driver ? m_driver->job.DamagedAt() : 0))});
     case BatchMessage::kDiskWriteError:
     case BatchMessage::kOutputExists: break;  // the question is asked, not explained
   }
@@ -129,6 +133,36 @@ int CTerminalFrontEnd::AskFilePassword(CEncryptFile& container, std::u16string* 
     bool empty = typed.empty();
     WipePassword(&typed);
     if (!empty) continue;
+    int choice = AskAfterEmptyPassword();
+    if (choice != kAnswerOk) return choice;
+  }
+}
+
+// The same for a strong container, whose name stays hidden until its password is given.
+int CTerminalFrontEnd::AskStrongFilePassword(const std::u16string& source, CContainerReader& reader,
+                                             std::u16string* password) {
+  std::u16string name = platform::FileNamePart(source);
+  if (!m_console.Interactive()) {
+    m_skipped = true;
+    Report(m_console, source, Text(Message::kWrongPasswordIgnored));
+    return kAnswerSkip;
+  }
+  Report(m_console, Format(Message::kAskFilePassword, {name}));
+  for (;;) {
+    std::u16string typed;
+    if (!m_console.ReadLine(Text(Message::kFilePassword), true, &typed)) return Cancel();
+    if (!typed.empty() && reader.CheckPassword(typed.c_str())) {
+      *password = typed;
+      WipePassword(&typed);
+      return kAnswerOk;
+    }
+    bool empty = typed.empty();
+    WipePassword(&typed);
+    if (!empty) {
+      Report(m_console, name, Text(Message::kPasswordWrongTryAgain));
+      continue;
+    }
+    Report(m_console, name, Text(Message::kPasswordEmpty));
     int choice = AskAfterEmptyPassword();
     if (choice != kAnswerOk) return choice;
   }

@@ -34,6 +34,7 @@ class CTerminalFrontEnd : public CBatchFrontEnd {
 
   int ShowMessage(BatchMessage message, const std::u16string& title, MessageButtons buttons) override;
   int AskFilePassword(CEncryptFile& container, std::u16string* password) override;
+  int AskStrongFilePassword(const std::u16string& source, CContainerReader& reader, std::u16string* password) override;
   void NoteShortenedName(const std::u16string& source, const std::u16string& shortened) override;
   void SetTitle(const std::u16string& title) override;
   void ShowProgress(const ProgressDisplay& display) override;

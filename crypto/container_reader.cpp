@@ -8,6 +8,7 @@
 #include "crypto/password_keys.h"
 #include "crypto/rekey_undo.h"
 #include "platform/errors.h"
+#include "platform/path.h"
 
 using namespace platform;
 
@@ -46,14 +47,41 @@ int CContainerReader::Open(std::unique_ptr<IContainerSource> source) {
   if (!source) return Fail(kErrorInvalidHandle);
   m_source = std::move(source);
   uint8_t header[kHeaderSize];
-  if (!m_source->GetSize(&m_fileSize) || !ReadExactly(0, header, kHeaderSize) ||
-      !ParseContainerHeader(header, m_fileSize, &m_header) || !ReadTrailer()) {
+  if (!m_source->GetSize(&m_fileSize) || !ReadExactly(0, header, kHeaderSize)) {
+    uint32_t error = LastErrorCode();
+    Close();
+    return Fail(error);
+  }
+  if (IsContainerV2(header, kHeaderSize)) return OpenStrong();
+  if (!ParseContainerHeader(header, m_fileSize, &m_header) || !ReadTrailer()) {
     uint32_t error = LastErrorCode();
     Close();
     return Fail(error);
   }
   m_plainSize = m_header.PlainSize(m_fileSize);
   return 1;
+}
+
+int CContainerReader::OpenStrong() {
+  auto strong = std::make_unique<CContainerV2Reader>();
+  if (!strong->Open(m_source.get(), m_fileSize)) {
+    uint32_t error = LastErrorCode();
+    Close();
+    return Fail(error);
+  }
+  m_strong = std::move(strong);
+  m_plainSize = m_strong->Header().plainSize;
+  m_header.blockSize = 16;
+  m_header.keySize = 32;
+  m_header.flags = kHasName | kHasCheck;
+  memcpy(m_header.encryptedKey, m_strong->Header().bytes + 68, sizeof m_header.encryptedKey);
+  return 1;
+}
+
+// The name, known once the password is: UTF-8 as stored, shown as UTF-16.
+void CContainerReader::TakeStrongName() {
+  m_storedName = m_strong->Name();
+  CopyName(platform::Utf8ToUtf16(m_storedName).c_str(), m_name);
 }
 
 // As CEncryptFile reads it: any failure to read the trailer makes the container untrusted.
@@ -76,6 +104,12 @@ int CContainerReader::ReadExactly(uint64_t offset, void* buffer, uint32_t count)
 
 int CContainerReader::CheckPassword(const char16_t* password) {
   if (!m_source) return Fail(kErrorInvalidHandle);
+  if (m_strong) {
+    if (!m_strong->CheckPassword(password)) return 0;
+    TakeStrongName();
+    m_unlocked = true;
+    return 1;
+  }
   uint8_t kek[16], check[16];
   DerivePasswordKeys(password, kek, check);
   bool matches = (m_header.flags & kHasCheck) && memcmp(check, m_check, kCheckSize) == 0;
@@ -95,6 +129,12 @@ int CContainerReader::CheckPassword(const char16_t* password) {
 }
 
 int CContainerReader::UnlockLike(const CContainerReader& other) {
+  if (m_strong || other.m_strong) {
+    if (!m_strong || !other.m_strong || !m_strong->UnlockLike(*other.m_strong)) return Fail(kErrorInvalidPassword);
+    TakeStrongName();
+    m_unlocked = true;
+    return 1;
+  }
   bool sameKey = m_source && other.m_unlocked && m_header.keySize == other.m_header.keySize &&
                  m_header.flags == other.m_header.flags &&
                  memcmp(m_header.encryptedKey, other.m_header.encryptedKey, sizeof m_header.encryptedKey) == 0 &&
@@ -143,6 +183,7 @@ int CContainerReader::Read(uint64_t offset, void* buffer, uint32_t count, uint32
   *done = 0;
   if (!m_source) return Fail(kErrorInvalidHandle);
   if (!m_unlocked) return Fail(kErrorInvalidPassword);
+  if (m_strong) return m_strong->Read(offset, buffer, count, done);
   if (offset >= m_plainSize || count == 0) return 1;
   const uint32_t block = static_cast<uint32_t>(m_header.blockSize);
   const uint64_t end = offset + std::min<uint64_t>(count, m_plainSize - offset);
@@ -169,6 +210,7 @@ int CContainerReader::Read(uint64_t offset, void* buffer, uint32_t count, uint32
 }
 
 void CContainerReader::Close() {
+  m_strong.reset();  // before the source it reads through
   m_source.reset();
   {
     std::lock_guard<std::mutex> lock(m_poolLock);

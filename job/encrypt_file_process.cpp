@@ -50,17 +50,24 @@ int CEncryptFileProcess::OpenFiles() {
                                   : m_plainFile.Open(m_source.c_str(), kOpenExisting);
     if (!opened || !FileGetSize(m_plainFile.m_hFile, &size)) return 0;
     std::u16string name = FileNamePart(m_plainFile.m_path);
+    if (m_format == 2) return CreateStrongOutput(size);
     if (!m_container.Create(OutputPath().c_str(), name.c_str(), kCreateNew)) return 0;
     m_container.SetDataSize(size);
   } else {
+    int strong = OpenStrongSource();  // 1 opened, 0 not a strong container, -1 failed
+    if (strong != 0) return strong > 0;
     int opened = m_sourceReadOnly ? m_container.OpenForReading(m_source.c_str()) : m_container.Open(m_source.c_str());
     if (!opened || !m_plainFile.Open(OutputPath().c_str(), kCreateNew)) return 0;
   }
+  ResetCounters(static_cast<uint64_t>(m_container.m_padCount) + m_container.m_dataSize);
+  return 1;
+}
+
+void CEncryptFileProcess::ResetCounters(uint64_t total) {
   m_done = 0;
-  m_total = static_cast<uint64_t>(m_container.m_padCount) + m_container.m_dataSize;
+  m_total = total;
   m_lastError = 0;  // a new file starts without the failure of the one before
   m_ran = false;
-  return 1;
 }
 
 // The error code is stored before the running flag is cleared: a reader that sees 0 there finds
@@ -72,7 +79,7 @@ void CEncryptFileProcess::Run() {
   if (m_ran) return;
   m_ran = true;
   m_running = 1;
-  int result = m_encrypt ? DoEncrypt() : DoDecrypt();
+  int result = IsStrong() ? (m_encrypt ? DoStrongEncrypt() : DoStrongDecrypt()) : (m_encrypt ? DoEncrypt() : DoDecrypt());
   if (!result) m_lastError = LastErrorCode();
   m_running = 0;
 }
@@ -121,6 +128,8 @@ int CEncryptFileProcess::CutFiller() {
 
 void CEncryptFileProcess::CloseFiles() {
   m_container.Close();
+  m_strongReader.Close();
+  m_strongOutput.Close();
   m_plainFile.Close();
 }
 

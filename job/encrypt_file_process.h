@@ -2,8 +2,10 @@
 // CEncryptFileProcess turns one plain file into a container, or one container back into its
 // plain file, on the worker thread of CThread, one 20480-byte buffer at a time.
 //
-// Per file: set m_encrypt, m_source, m_destination (and m_partial); Create (opens both files,
-// makes the worker); key m_container (SetPassword to encrypt, CheckPassword to decrypt); Start.
+// Per file: set m_encrypt, m_source, m_destination (and m_partial), and m_format and m_cost to
+// write a strong container; Create (opens both files, makes the worker); key the job
+// (SetPassword to encrypt, CheckPassword to decrypt); Start. A container to decrypt is read
+// through CContainerReader when it is a strong one (IsStrong), else through m_container.
 // While m_running is 1, m_done against m_total is the progress. Once m_running is 0, the file is
 // done when m_done equals m_total, and the run failed when m_lastError is nonzero (112: disk
 // full). Then Stop, CloseFiles, and on failure or cancel delete OutputPath(); a finished output
@@ -16,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "crypto/container_reader.h"
+#include "crypto/container_v2_writer.h"
 #include "crypto/encrypt_file.h"
 #include "job/large_file.h"
 #include "job/thread.h"
@@ -33,6 +37,15 @@ class CEncryptFileProcess : public CThread {
   void Run() override;
   void CloseFiles();
   std::u16string GetDestination() const;
+  // Keys the job as m_container's SetPassword (format 1, 16-byte keys and blocks) and
+  // CheckPassword do, for either format. CheckPassword returns 1, or 0 with the reader's error.
+  int SetPassword(const char16_t* password);
+  int CheckPassword(const char16_t* password);
+  bool IsStrong() const { return m_strongReader.IsOpen() || m_strongOutput.m_hFile != nullptr; }
+  // The container's size: the source when decrypting, else 0.
+  uint64_t ContainerSize() const;
+  // Decrypting a strong container: the plain offset of the chunk whose tag failed.
+  uint64_t DamagedAt() const { return m_strongReader.DamagedAt(); }
   // Where the output is written: m_partial, or m_destination when m_partial is empty.
   std::u16string OutputPath() const;
 
@@ -45,6 +58,8 @@ class CEncryptFileProcess : public CThread {
   std::u16string m_destination;   // encrypting: the new container; decrypting: the new plain file
   std::u16string m_partial;       // the name the output has until it is complete; may be empty
   uint32_t m_encrypt;
+  int m_format = 1;                   // encrypting: the format of the container written
+  Argon2Cost m_cost = kV2DefaultCost;  // encrypting format 2: the password hash's cost
   // The source is opened for reading only, so that a read-only one can be used (zlv). Otherwise
   // it is opened with read and write access and a read-only source is refused, as the program's
   // file list refuses it.
@@ -58,6 +73,16 @@ class CEncryptFileProcess : public CThread {
   int DoEncrypt();
   int DoDecrypt();
   int CutFiller();
+  void ResetCounters(uint64_t total);
+  int OpenStrongSource();
+  int CreateStrongOutput(uint64_t plainSize);
+  int DoStrongEncrypt();
+  int DoStrongDecrypt();
 
   bool m_ran;  // Run has worked on the files opened by the last Create
+  CContainerReader m_strongReader;   // decrypting a strong container
+  CContainerV2Writer m_strongWriter;  // encrypting into a strong container
+  CLargeFile m_strongOutput;          // the strong container being written
+  std::u16string m_storedName;        // encrypting format 2: the plain file's name
+  uint64_t m_strongPlainSize = 0;
 };

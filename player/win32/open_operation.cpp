@@ -32,10 +32,12 @@ HRESULT LastErrorResult() {
   return code == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(code);
 }
 
-// Containers the player cannot unlock are refused before anyone is asked for a password: only
-// 16 bytes of data key are stored, and without a check value no password can be tested.
+// Format-1 containers the player cannot unlock are refused before anyone is asked for a
+// password: only 16 bytes of data key are stored, and without a check value no password can be
+// tested. A format-2 container can always be tried.
 HRESULT CheckPlayable(const CContainerReader& reader) {
-  if (reader.Header().keySize != 16 || !(reader.Header().flags & kHasCheck)) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+  if (reader.Format() == 1 && (reader.Header().keySize != 16 || !(reader.Header().flags & kHasCheck)))
+    return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
   return S_OK;
 }
 
