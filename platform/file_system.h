@@ -16,6 +16,9 @@ int DeleteFileAt(const std::u16string& path);
 // kErrorFileExists (POSIX) or kErrorAlreadyExists (Windows) and is left as it was.
 int MoveFileTo(const std::u16string& from, const std::u16string& to, bool replace);
 int CreateFolder(const std::u16string& path);
+// Writes a folder's entries through to the disk, so that a name just created there survives a
+// power cut (POSIX: fsync of the folder; Windows' file systems need nothing and it returns 1).
+int FlushFolder(const std::u16string& folder);
 int RemoveFolder(const std::u16string& path);  // an empty folder
 // The names (not paths) of the entries of a folder, without "." and "..".
 int ListFolder(const std::u16string& folder, std::vector<std::u16string>* names);

@@ -79,6 +79,19 @@ int CreateFolder(const std::u16string& path) {
   return FailFromErrno();
 }
 
+// Some file systems (FUSE ones among them) cannot flush a folder and say EINVAL: there is nothing
+// more to do on them.
+int FlushFolder(const std::u16string& folder) {
+  int fd = open(Native(folder.empty() ? u"." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FailFromErrno();
+  bool flushed = fsync(fd) == 0 || errno == EINVAL;
+  int error = errno;
+  close(fd);
+  if (flushed) return 1;
+  SetLastErrorCode(ErrorFromErrno(error));
+  return 0;
+}
+
 int RemoveFolder(const std::u16string& path) {
   return rmdir(Native(path).c_str()) == 0 ? 1 : FailFromErrno();
 }
