@@ -23,15 +23,16 @@ enum SeekOrigin : uint32_t { kSeekBegin = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 enum FileOpenOptions : uint32_t {
   kOpenRegular = 0,    // a regular file only; a FIFO or a device fails with kErrorBadFileType
   kOpenNoLink = 1,     // a link at the name is not followed: it fails with kErrorCantAccessFile
-  kOpenAnyKind = 2,    // a pipe or a device too, as a person may name one (a password file)
+  kOpenAnyKind = 2,    // a pipe or a device too, as a person may name one (a password file); a
+                       // FIFO's open then waits for its writer
   kOpenPrivate = 4,    // a file created by this open is readable and writable by its owner only
 };
 
 // kCreateNew never follows a link: an existing name, a link too, fails with kErrorFileExists.
 // Returns null on failure. Opening a folder fails with access denied; so does write access to
-// a file whose read-only attribute (on POSIX: no write permission bit) is set. The open never
-// waits (a FIFO with no writer, on POSIX) and, unless options allow it, refuses what is not a
-// regular file, so that a name planted in a shared folder can neither hang nor feed a run.
+// a file whose read-only attribute (on POSIX: no write permission bit) is set. Unless options
+// allow any kind, the open never waits (a FIFO with no writer, on POSIX) and refuses what is not
+// a regular file, so that a name planted in a shared folder can neither hang nor feed a run.
 FileHandle FileOpen(const char16_t* path, uint32_t access, uint32_t share, CreationDisposition disposition,
                     uint32_t options = kOpenRegular);
 void FileClose(FileHandle file);

@@ -22,7 +22,8 @@ struct PosixFile {
 };
 
 int OpenFlags(uint32_t access, CreationDisposition disposition, uint32_t options) {
-  int flags = O_CLOEXEC | O_NONBLOCK;
+  // A FIFO a person names on purpose is waited for; anything else is opened without waiting.
+  int flags = O_CLOEXEC | ((options & kOpenAnyKind) ? 0 : O_NONBLOCK);
   flags |= (access & kAccessWrite) ? ((access & kAccessRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
   if (disposition == kCreateNew) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
   if (disposition == kCreateAlways || disposition == kOpenAlways) flags |= O_CREAT;

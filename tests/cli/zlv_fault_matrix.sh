@@ -576,8 +576,12 @@ passwd_crash() {
   head -c 50000 /dev/urandom >plain.bin
   expect 0 encrypt -q --password-file pw plain.bin
   mv plain.bin.zlv original.zlv
+  passwd_order
+  # The change makes 3 writes (the undo file, the header, the check value), 3 flushes (the undo
+  # file, its folder, the container) and 1 delete (the undo file), and renames nothing: a kill at
+  # each of these 7 calls, and none beyond.
   local call n status kills=0
-  for call in write fsync rename unlink; do
+  for call in write fsync unlink; do
     for n in $(seq 20); do
       cell="passwd killed at $call #$n"
       rm -f c.zlv c.zlv.rekey-undo && cp original.zlv c.zlv
@@ -598,7 +602,31 @@ passwd_crash() {
     done
     [ "$status" = 0 ] || fail "zlv passwd never got past $call #20"
   done
-  ((kills >= 5)) || fail "only $kills kill points: the change makes fewer calls than it should"
+  ((kills == 7)) || fail "$kills kill points, not the 7 the change's writes, flushes and delete make"
+}
+# The order of one change's writes and flushes, which a crash test cannot see (a killed process's
+# writes stay in the page cache): the undo file is written and flushed, and its folder flushed so
+# that its name survives a power cut, before the container is written; the container is flushed
+# before the undo file goes.
+passwd_order() {
+  cell="passwd's order of writes and flushes"
+  rm -f c.zlv c.zlv.rekey-undo && cp original.zlv c.zlv
+  strace -f -qq -y -o trace.txt -e trace=openat,write,pwrite64,fsync,fdatasync,rename,unlink \
+    "${zlv_command[@]}" passwd -q --password-file pw --new-password-file new c.zlv >last.out 2>last.err ||
+    { cat last.err >&2; fail "the traced change failed"; }
+  local folder steps
+  folder=$(pwd -P)
+  steps=$(awk -v folder="<$folder>" '
+    /^[0-9]+ +(write|pwrite64)\(.*\/c\.zlv\.rekey-undo>/ { print "undo written"; next }
+    /^[0-9]+ +(fsync|fdatasync)\(.*\/c\.zlv\.rekey-undo>/ { print "undo flushed"; next }
+    /^[0-9]+ +(fsync|fdatasync)\([0-9]+</ && index($0, folder ")") { print "folder flushed"; next }
+    /^[0-9]+ +(write|pwrite64)\(.*\/c\.zlv>/ { print "container written"; next }
+    /^[0-9]+ +(fsync|fdatasync)\(.*\/c\.zlv>/ { print "container flushed"; next }
+    /^[0-9]+ +unlink\(.*c\.zlv\.rekey-undo"/ { print "undo removed"; next }
+  ' trace.txt | uniq | paste -sd, -)
+  [ "$steps" = "undo written,undo flushed,folder flushed,container written,container flushed,undo removed" ] ||
+    fail "the change's steps came in this order: $steps"
+  echo "ok: $cell"
 }
 # The checks after a kill in the middle of changing c.zlv from pw to new.
 after_crash() {
