@@ -48,13 +48,24 @@ bool RefusedLikeWindows(const std::u16string& path) {
   return held;
 }
 
-// rename(2) without replacing; where the file system cannot say so, a hard link does it.
+// rename(2) without replacing; where the file system cannot say so, a hard link does it. FAT and
+// exFAT (most USB sticks and memory cards) have neither: there a plain rename follows a look that
+// finds the name free just before, which is as close as such a file system allows.
 int MoveWithoutReplacing(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 1;
   if (errno != EINVAL && errno != ENOSYS) return FailFromErrno();
-  if (link(from.c_str(), to.c_str()) != 0) return FailFromErrno();
-  unlink(from.c_str());
-  return 1;
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return 1;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return FailFromErrno();
+  struct stat taken;
+  if (lstat(to.c_str(), &taken) == 0) {
+    SetLastErrorCode(kErrorFileExists);
+    return 0;
+  }
+  if (errno != ENOENT) return FailFromErrno();
+  return rename(from.c_str(), to.c_str()) == 0 ? 1 : FailFromErrno();
 }
 
 }  // namespace

@@ -16,8 +16,10 @@ set -euo pipefail
 section=${1:?section}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zlv-faults.XXXXXX")
 mounts=()
+loops=()
 cleanup() {
   for mount in "${mounts[@]}"; do umount "$mount" 2>/dev/null || true; done
+  for loop in "${loops[@]}"; do losetup -d "$loop" 2>/dev/null || true; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -628,6 +630,52 @@ passwd_order() {
     fail "the change's steps came in this order: $steps"
   echo "ok: $cell"
 }
+# A USB stick or memory card: FAT or exFAT, which can neither rename without replacing nor make
+# hard links. Outputs still take their names there, and a name already taken is reported as such.
+# The file system is the kernel's vfat where it has one, else exFAT through FUSE, on a loop device.
+mount_stick() {
+  command -v losetup >/dev/null || skip "losetup is missing"
+  truncate -s 32M stick.img
+  mkdir -p stick
+  if mkfs.vfat stick.img >/dev/null 2>&1 && mount -o loop -t vfat stick.img stick 2>/dev/null; then
+    mounts+=("$scratch/stick")
+    return
+  fi
+  command -v mkfs.exfat >/dev/null && command -v mount.exfat-fuse >/dev/null ||
+    skip "no vfat in this kernel and no exfatprogs and exfat-fuse (tools/install-deps installs them)"
+  mkfs.exfat stick.img >/dev/null 2>&1 || skip "mkfs.exfat failed"
+  local loop
+  loop=$(losetup -f --show stick.img 2>/dev/null) || skip "cannot set up a loop device here (needs root)"
+  loops+=("$loop")
+  mount.exfat-fuse "$loop" stick >/dev/null 2>&1 || skip "cannot mount exFAT through FUSE here"
+  mounts+=("$scratch/stick")
+}
+usb_stick() {
+  under_wine && skip "the fallback is zlv's own on Linux; zlv.exe renames through Wine"
+  mount_stick
+  local fs i
+  fs=$(findmnt -no FSTYPE stick)
+  cell="encrypt and decrypt onto $fs"
+  make_sources encrypt 3000 70000 1
+  run_batch encrypt 0 stick
+  mkdir stick/back
+  expect 0 decrypt -q --password-file pw -o stick/back stick/f0.zlv stick/f1.zlv stick/f2.zlv
+  for i in 0 1 2; do
+    whole encrypt stick "$i"
+    whole decrypt stick/back "$i"
+  done
+  cell="outputs whose names are taken, on $fs"
+  run_batch encrypt 1 stick
+  said "already exists" "文件已经存在"
+  [ "$(lines_saying "cannot replace" "覆盖文件失败")" = 0 ] || fail "a name was reported as \"cannot replace\""
+  run_batch encrypt 0 stick --keep-both
+  [ -f "stick/f0(1).zlv" ] || fail "--keep-both made no numbered name: $(ls stick)"
+  run_batch encrypt 0 stick --overwrite
+  whole encrypt stick 1
+  [ -z "$(find stick -name '*.partial')" ] || fail "partial outputs remain: $(ls stick)"
+  echo "ok: $cell"
+}
+
 # The checks after a kill in the middle of changing c.zlv from pw to new.
 after_crash() {
   # zlv decrypt and check open containers for reading: with a whole undo file beside it, they
@@ -679,5 +727,6 @@ case $section in
   passwd_interrupt) passwd_interrupt ;;
   signals) signals ;;
   passwd_crash) passwd_crash ;;
+  usb_stick) usb_stick ;;
   *) echo "unknown section $section" >&2; exit 2 ;;
 esac
