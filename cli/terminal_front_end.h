@@ -35,6 +35,7 @@ class CTerminalFrontEnd : public CBatchFrontEnd {
   int ShowMessage(BatchMessage message, const std::u16string& title, MessageButtons buttons) override;
   int AskFilePassword(CEncryptFile& container, std::u16string* password) override;
   void NoteShortenedName(const std::u16string& source, const std::u16string& shortened) override;
+  void NoteStalePartialRemoved(const std::u16string& partial) override;
   void SetTitle(const std::u16string& title) override;
   void ShowProgress(const ProgressDisplay& display) override;
   void PauseClock() override;

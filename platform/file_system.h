@@ -31,6 +31,10 @@ int SetReadOnly(const std::u16string& path, bool readOnly);
 std::u16string FullPath(const std::u16string& path);
 // True when both paths name the same existing file (through links and aliases too).
 bool IsSameFile(const std::u16string& a, const std::u16string& b);
+// True when path names a regular file (not a link) of one link that this user owns and that no
+// one holds open: what a run of ours that was killed leaves, where a live run holds its outputs
+// open. Always false on Windows, which deletes nothing on this ground.
+bool IsAbandonedFileOfOurs(const std::u16string& path);
 // The name an existing file or folder has in its own folder: on Windows its long name, also when
 // path names it by its 8.3 short alias (PROGRA~1); on POSIX, which has no aliases, the name in
 // path. False when nothing exists at path.

@@ -172,6 +172,16 @@ bool IsSameFile(const std::u16string& a, const std::u16string& b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+bool IsAbandonedFileOfOurs(const std::u16string& path) {
+  int fd = open(Native(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ours = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid() &&
+              !IsHeldOpen(fd);
+  close(fd);
+  return ours;
+}
+
 bool ExistingLongName(const std::u16string& path, std::u16string* name) {
   if (!PathExists(path)) return false;
   *name = FileNamePart(path);

@@ -676,6 +676,36 @@ usb_stick() {
   echo "ok: $cell"
 }
 
+# A run killed while it writes leaves its partial output, which may hold plaintext. The next run
+# over the same output removes it first, and says so; a partial name of another user's, or a link,
+# is no leftover of ours and stays (the output then starts under a numbered partial name).
+stale_partial() {
+  under_wine && skip "zlv.exe removes no partial output left by a killed run (Windows cannot tell one held by a live run as simply)"
+  cell="a decrypt killed while it writes, then run again"
+  make_sources decrypt $((256 << 20)) 3000 1
+  "${zlv_command[@]}" decrypt -q --password-file pw -o out src/f0.zlv >last.out 2>last.err &
+  running=$!
+  await_output out/f0.partial
+  kill -KILL "$running"
+  wait "$running" 2>/dev/null || true
+  [ -s out/f0.partial ] || fail "the killed run left no partial output"
+  run_batch decrypt 0 out
+  said "removed: an unfinished output" "已删除：被终止的运行留下的未完成输出"
+  [ -z "$(find out -name '*.partial')" ] || fail "partial outputs remain: $(ls out)"
+  for i in 0 1 2; do whole decrypt out "$i"; done
+  [ "$(id -u)" = 0 ] || { echo "skipped: a partial name of another user's needs root"; return; }
+  cell="partial names that are no leftovers of ours"
+  rm -rf out && mkdir out
+  printf 'theirs' >out/f1.partial
+  chown 65534 out/f1.partial
+  ln -s ../plain/f2 out/f2.partial
+  run_batch decrypt 0 out
+  [ "$(lines_saying "removed: an unfinished output" "已删除")" = 0 ] || fail "zlv removed what was not its own"
+  [ "$(cat out/f1.partial)" = theirs ] && [ -L out/f2.partial ] || fail "another user's partial name or a link was touched"
+  for i in 0 1 2; do whole decrypt out "$i"; done
+  echo "ok: $cell"
+}
+
 # The checks after a kill in the middle of changing c.zlv from pw to new.
 after_crash() {
   # zlv decrypt and check open containers for reading: with a whole undo file beside it, they
@@ -728,5 +758,6 @@ case $section in
   signals) signals ;;
   passwd_crash) passwd_crash ;;
   usb_stick) usb_stick ;;
+  stale_partial) stale_partial ;;
   *) echo "unknown section $section" >&2; exit 2 ;;
 esac
