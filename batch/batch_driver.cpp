@@ -192,7 +192,8 @@ bool CBatchDriver::IsFileOfRun(const std::u16string& path) const {
 }
 
 // The output is made under the first free partial name beside its own name, created exclusively
-// (never through a link), and takes its own name once it is complete.
+// (never through a link), and takes its own name once it is complete. A partial output that a
+// killed run of this user left under the first name (it may hold plaintext) is removed first.
 int CBatchDriver::CreateUnderPartialName() {
   constexpr uint64_t kNamesTried = 1000;
   for (uint64_t n = 0; n < kNamesTried; ++n) {
@@ -200,6 +201,12 @@ int CBatchDriver::CreateUnderPartialName() {
     if (job.Create()) return 1;
     uint32_t error = LastErrorCode();
     if (error != kErrorFileExists && error != kErrorAlreadyExists) return 0;
+    if (n == 0 && IsAbandonedFileOfOurs(job.m_partial) && DeleteFileAt(job.m_partial)) {
+      m_frontEnd->NoteStalePartialRemoved(job.m_partial);
+      if (job.Create()) return 1;
+      error = LastErrorCode();
+      if (error != kErrorFileExists && error != kErrorAlreadyExists) return 0;
+    }
   }
   return 0;
 }

@@ -38,6 +38,9 @@ class CBatchFrontEnd {
   // The stored name of the container at source is too long for a file name here: its output is
   // written under the shortened name.
   virtual void NoteShortenedName(const std::u16string& /*source*/, const std::u16string& /*shortened*/) {}
+  // A partial output that a killed run of this user left under the name this output starts
+  // under was removed first.
+  virtual void NoteStalePartialRemoved(const std::u16string& /*partial*/) {}
   virtual void SetTitle(const std::u16string& title) = 0;
   virtual void ShowProgress(const ProgressDisplay& display) = 0;
   // The clock stops while the driver collects a file and asks questions; the front end stops

@@ -9,6 +9,7 @@
 #include "crypto/container_v2_rekey.h"
 #include "crypto/rekey_undo.h"
 #include "crypto/encrypt_file.h"
+#include "crypto/rekey_undo.h"
 #include "platform/errors.h"
 
 using namespace platform;
@@ -85,8 +86,9 @@ bool CheckOne(const std::u16string& path, const std::u16string& password, bool q
 bool OpenForChange(const std::u16string& path, CEncryptFile& container, CConsole& console) {
   if (container.Open(path.c_str())) return true;
   uint32_t error = LastErrorCode();
+  // An open for reading also refuses a container with an undo file beside it: read-only all the same.
   bool readOnly = (error == kErrorAccessDenied || error == kErrorWriteProtect) &&
-                  container.OpenForReading(path.c_str());
+                  (container.OpenForReading(path.c_str()) || LastErrorCode() == kErrorInterruptedRekey);
   container.Close();
   if (readOnly) {
     Report(console, path, Text(Message::kReadOnlyContainer));

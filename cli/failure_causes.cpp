@@ -27,6 +27,9 @@ Message CauseMessage(uint32_t errorCode) {
     case kErrorFilenameTooLong: return Message::kCauseNameTooLong;
     case kErrorInterruptedRekey: return Message::kInterruptedPasswordChange;
     case kErrorDamagedContainer: return Message::kCauseDamaged;
+    case kErrorRekeyInProgress: return Message::kPasswordChangeRunning;
+    case kErrorBadFileType: return Message::kCauseNotRegularFile;
+    case kErrorTooManyOpenFiles: return Message::kCauseTooManyOpenFiles;
     default: return Message::kCauseOther;
   }
 }
@@ -35,6 +38,7 @@ Message CauseMessage(uint32_t errorCode) {
 
 std::u16string CauseOf(uint32_t errorCode, const std::u16string& path) {
   if (errorCode == kErrorAccessDenied && IsFolder(path)) return Text(Message::kCauseIsFolder);
+  if (errorCode == kErrorUntrustedRekeyUndo) return Format(Message::kUntrustedUndoFile, {RekeyUndoPath(path)});
   return Format(CauseMessage(errorCode), {Utf8ToUtf16(std::to_string(errorCode))});
 }
 

@@ -24,9 +24,10 @@ void WipeBytes(std::string* bytes) {
 }
 
 // The bytes of a file up to its first LF, or a little more than the longest line allowed. On
-// failure the system's error code is left in *error.
+// failure the system's error code is left in *error. The person running zlv names the file: it
+// may be a pipe (<(...)) or a FIFO that a password manager writes, and is waited for.
 bool ReadFirstLineBytes(const std::u16string& path, std::string* bytes, uint32_t* error) {
-  FileHandle file = FileOpen(path.c_str(), kAccessRead, kShareReadWrite, kOpenExisting);
+  FileHandle file = FileOpen(path.c_str(), kAccessRead, kShareReadWrite, kOpenExisting, kOpenAnyKind);
   *error = LastErrorCode();
   if (!file) return false;
   char chunk[4096];

@@ -192,6 +192,10 @@ void CTerminalFrontEnd::NoteShortenedName(const std::u16string& source, const st
   Report(m_console, source, Format(Message::kNameShortened, {shortened}));
 }
 
+void CTerminalFrontEnd::NoteStalePartialRemoved(const std::u16string& partial) {
+  Report(m_console, partial, Text(Message::kStalePartialRemoved));
+}
+
 // The driver's title is the dialog's; the line shows the same in zlv's language.
 void CTerminalFrontEnd::SetTitle(const std::u16string& title) {
   m_title = title;

@@ -36,6 +36,7 @@ class CTerminalFrontEnd : public CBatchFrontEnd {
   int AskFilePassword(CEncryptFile& container, std::u16string* password) override;
   int AskStrongFilePassword(const std::u16string& source, CContainerReader& reader, std::u16string* password) override;
   void NoteShortenedName(const std::u16string& source, const std::u16string& shortened) override;
+  void NoteStalePartialRemoved(const std::u16string& partial) override;
   void SetTitle(const std::u16string& title) override;
   void ShowProgress(const ProgressDisplay& display) override;
   void PauseClock() override;

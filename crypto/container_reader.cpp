@@ -36,7 +36,7 @@ CContainerReader::~CContainerReader() { Close(); }
 // rekey_undo.h), as it may hold half of each password's bytes.
 int CContainerReader::Open(const char16_t* path) {
   Close();
-  if (HasInterruptedRekey(path)) return Fail(kErrorInterruptedRekey);
+  if (uint32_t obstacle = RekeyUndoObstacle(path)) return Fail(obstacle);
   auto file = std::make_unique<CFileSource>();
   if (!file->Open(path)) return 0;
   return Open(std::move(file));

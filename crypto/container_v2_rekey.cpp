@@ -70,10 +70,18 @@ bool Belongs(FileHandle container, const StrongUndo& undo) {
 int WriteGuarded(FileHandle file, const std::u16string& path, const StrongUndo& undo) {
   uint8_t record[kRecordSize];
   Encode(undo, record);
-  if (!SaveRekeyUndoRecord(path, record, kRecordSize)) return 0;
-  if (WriteRekeyed(file, undo.newBytes) && DropRekeyUndo(path)) return 1;
+  // The undo file stays open while the change runs, so that others see a change in progress.
+  FileHandle held = nullptr;
+  if (!SaveRekeyUndoRecord(path, record, kRecordSize, &held)) return 0;
+  if (WriteRekeyed(file, undo.newBytes)) {
+    if (DropRekeyUndo(path, held)) return 1;
+    held = nullptr;  // closed by DropRekeyUndo
+  }
   uint32_t error = LastErrorCode();
-  if (WriteRekeyed(file, undo.oldHeader + kV2RekeyedFirst)) DropRekeyUndo(path);
+  if (WriteRekeyed(file, undo.oldHeader + kV2RekeyedFirst))
+    DropRekeyUndo(path, held);
+  else
+    FileClose(held);
   return Fail(error);
 }
 
@@ -92,9 +100,8 @@ int RollBackStrongRekey(FileHandle container, const std::u16string& path) {
   uint8_t record[kMaxRekeyUndoRecord];
   uint32_t size = 0;
   uint32_t before = LastErrorCode();
-  if (!ReadRekeyUndoRecord(path, record, &size)) {
-    uint32_t error = LastErrorCode();
-    if (error != kErrorFileNotFound && error != kErrorPathNotFound) return 0;
+  if (!ReadRekeyUndoRecord(container, path, record, &size)) {
+    if (LastErrorCode() != kErrorFileNotFound) return 0;
     SetLastErrorCode(before);
     return 1;
   }

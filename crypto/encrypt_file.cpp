@@ -87,7 +87,9 @@ int CEncryptFile::OpenForReading(const char16_t* path) { return OpenWithAccess(p
 // before anything is read. An open for reading cannot, and refuses such a container.
 int CEncryptFile::OpenWithAccess(const char16_t* path, uint32_t access) {
   bool forWriting = (access & kAccessWrite) != 0;
-  if (!forWriting && HasInterruptedRekey(path)) return Fail(kErrorInterruptedRekey);
+  if (!forWriting) {
+    if (uint32_t obstacle = RekeyUndoObstacle(path)) return Fail(obstacle);
+  }
   FileHandle file = FileOpen(path, access, kShareRead, kOpenExisting);
   if (!file) return 0;
   Close();
@@ -171,17 +173,26 @@ int CEncryptFile::ChangePassword(const char16_t* oldPassword, const char16_t* ne
   Rewrap(newPassword);
   memcpy(undo.newKey, m_encryptedKey, 16);
   memcpy(undo.newCheck, m_check, 16);
+  // The undo file stays open while the change runs, so that others see a change in progress.
   int written = 0;
-  if (SaveRekeyUndo(m_path, undo)) {
-    written = WriteHeader(m_hFile) && WriteCheckValue() && FileFlush(m_hFile) && DropRekeyUndo(m_path);
+  FileHandle held = nullptr;
+  bool saved = SaveRekeyUndo(m_path, undo, &held);
+  if (saved && WriteHeader(m_hFile) && WriteCheckValue() && FileFlush(m_hFile)) {
+    written = DropRekeyUndo(m_path, held);
+    held = nullptr;
   }
   if (!written) {
     uint32_t error = LastErrorCode();
     memcpy(m_kek, oldKek, 16);
     memcpy(m_check, undo.oldCheck, 16);
     memcpy(m_encryptedKey, undo.oldHeader + 12, 16);
-    if (PathExists(RekeyUndoPath(m_path)) && WriteHeader(m_hFile) && WriteCheckValue() && FileFlush(m_hFile))
-      DropRekeyUndo(m_path);
+    // A dropped undo file is closed; it is still there only when deleting it failed.
+    saved = saved && (held || PathExists(RekeyUndoPath(m_path)));
+    if (saved && WriteHeader(m_hFile) && WriteCheckValue() && FileFlush(m_hFile)) {
+      DropRekeyUndo(m_path, held);
+      held = nullptr;
+    }
+    FileClose(held);
     SetLastErrorCode(error);
   }
   SecureWipe(oldKek, sizeof oldKek);

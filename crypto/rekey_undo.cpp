@@ -5,6 +5,7 @@
 #include "crypto/md5.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 
 using namespace platform;
 
@@ -46,13 +47,27 @@ bool Decode(const uint8_t record[kRecordSize], RekeyUndo* undo) {
   return true;
 }
 
-Found ReadUndo(const std::u16string& container, RekeyUndo* undo) {
+// The error an open of the undo file met, as one of ours: something there that cannot be ours,
+// or a change that holds it now.
+uint32_t UndoOpenError(uint32_t error) {
+  switch (error) {
+    case kErrorCantAccessFile:  // a link
+    case kErrorBadFileType:     // a FIFO, a device
+    case kErrorAccessDenied:    // ours is readable by its owner
+      return kErrorUntrustedRekeyUndo;
+    case kErrorSharingViolation: return kErrorRekeyInProgress;
+    default: return error;
+  }
+}
+
+// Reads the undo file beside the container, which must be open (its owner is the undo file's).
+Found ReadUndo(FileHandle container, const std::u16string& path, RekeyUndo* undo) {
   uint32_t before = LastErrorCode();
   uint8_t record[kMaxRekeyUndoRecord];
   uint32_t done = 0;
-  if (!ReadRekeyUndoRecord(container, record, &done)) {
+  if (!ReadRekeyUndoRecord(container, path, record, &done)) {
     uint32_t error = LastErrorCode();
-    if (error != kErrorFileNotFound && error != kErrorPathNotFound) return Found::kUnreadable;
+    if (error != kErrorFileNotFound) return Found::kUnreadable;
     // No undo file is the usual case, not an error: the caller's last error stays as it was.
     SetLastErrorCode(before);
     return Found::kNone;
@@ -89,18 +104,23 @@ bool Belongs(FileHandle container, const RekeyUndo& undo) {
 
 std::u16string RekeyUndoPath(const std::u16string& container) { return container + u".rekey-undo"; }
 
-int SaveRekeyUndo(const std::u16string& container, const RekeyUndo& undo) {
+int SaveRekeyUndo(const std::u16string& container, const RekeyUndo& undo, FileHandle* held) {
   uint8_t record[kRecordSize];
   Encode(undo, record);
-  return SaveRekeyUndoRecord(container, record, kRecordSize);
+  return SaveRekeyUndoRecord(container, record, kRecordSize, held);
 }
 
-int SaveRekeyUndoRecord(const std::u16string& container, const uint8_t* record, uint32_t size) {
+int SaveRekeyUndoRecord(const std::u16string& container, const uint8_t* record, uint32_t size, FileHandle* held) {
   std::u16string path = RekeyUndoPath(container);
-  FileHandle file = FileOpen(path.c_str(), kAccessWrite, kShareNone, kCreateNew);
+  FileHandle file = FileOpen(path.c_str(), kAccessWrite, kShareNone, kCreateNew, kOpenPrivate);
   if (!file) return 0;
-  bool saved = FileWriteAll(file, record, size) && FileFlush(file);
+  // The name must survive a power cut as well as the bytes: its folder is flushed too.
+  bool saved = FileWriteAll(file, record, size) && FileFlush(file) && FlushFolder(FolderPart(path));
   uint32_t error = LastErrorCode();
+  if (saved && held) {
+    *held = file;
+    return 1;
+  }
   FileClose(file);
   if (saved) return 1;
   DeleteFileAt(path);
@@ -108,15 +128,18 @@ int SaveRekeyUndoRecord(const std::u16string& container, const uint8_t* record, 
   return 0;
 }
 
-int DropRekeyUndo(const std::u16string& container) { return DeleteFileAt(RekeyUndoPath(container)); }
+int DropRekeyUndo(const std::u16string& container, FileHandle held) {
+  FileClose(held);
+  return DeleteFileAt(RekeyUndoPath(container));
+}
 
 int RollBackInterruptedRekey(FileHandle container, const std::u16string& path) {
   RekeyUndo undo;
-  switch (ReadUndo(path, &undo)) {
+  switch (ReadUndo(container, path, &undo)) {
     case Found::kNone: return 1;
     case Found::kUnreadable: return 0;
     case Found::kCutShort: return DropRekeyUndo(path);
-    case Found::kStrong: SetLastErrorCode(kErrorInterruptedRekey); return 0;  // for the format-2 code
+    case Found::kStrong: SetLastErrorCode(kErrorInterruptedRekey); return 0;  // the format-2 code's to undo
     case Found::kWhole: break;
   }
   if (Belongs(container, undo)) {
@@ -128,15 +151,39 @@ int RollBackInterruptedRekey(FileHandle container, const std::u16string& path) {
   return DropRekeyUndo(path);
 }
 
-bool HasInterruptedRekey(const std::u16string& path) {
+uint32_t RekeyUndoObstacle(const std::u16string& path) {
+  uint32_t before = LastErrorCode();
+  // The container's owner is the undo file's; a container that does not open is its opener's to report.
+  FileHandle container = FileOpen(path.c_str(), kAccessRead, kShareReadWrite, kOpenExisting);
+  if (!container) {
+    SetLastErrorCode(before);
+    return 0;
+  }
   RekeyUndo undo;
-  Found found = ReadUndo(path, &undo);
-  return found == Found::kWhole || found == Found::kStrong;
+  Found found = ReadUndo(container, path, &undo);
+  uint32_t error = LastErrorCode();
+  FileClose(container);
+  SetLastErrorCode(before);
+  if (found == Found::kWhole || found == Found::kStrong) return kErrorInterruptedRekey;
+  return found == Found::kUnreadable ? error : 0;
 }
 
-int ReadRekeyUndoRecord(const std::u16string& container, uint8_t* record, uint32_t* size) {
-  FileHandle file = FileOpen(RekeyUndoPath(container).c_str(), kAccessRead, kShareRead, kOpenExisting);
-  if (!file) return 0;
+bool HasInterruptedRekey(const std::u16string& path) { return RekeyUndoObstacle(path) != 0; }
+
+int ReadRekeyUndoRecord(FileHandle container, const std::u16string& path, uint8_t* record, uint32_t* size) {
+  FileHandle file = FileOpen(RekeyUndoPath(path).c_str(), kAccessRead, kShareRead, kOpenExisting, kOpenNoLink);
+  if (!file) {
+    uint32_t error = LastErrorCode();
+    // A container's name may leave no room for the undo file's: then there can be none.
+    bool none = error == kErrorFileNotFound || error == kErrorPathNotFound || error == kErrorFilenameTooLong;
+    SetLastErrorCode(none ? kErrorFileNotFound : UndoOpenError(error));
+    return 0;
+  }
+  if (!FileIsPrivateLike(file, container)) {
+    FileClose(file);
+    SetLastErrorCode(kErrorUntrustedRekeyUndo);
+    return 0;
+  }
   *size = 0;
   bool read = FileRead(file, record, kMaxRekeyUndoRecord, size);
   uint32_t error = LastErrorCode();

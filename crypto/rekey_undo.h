@@ -5,6 +5,13 @@
 // after both, the container is flushed and the undo file deleted. An undo file found later means
 // the change may have stopped half-way: an open for writing puts the old bytes back first, and an
 // open for reading refuses with kErrorInterruptedRekey, as the container may hold one half of each.
+// A change keeps its undo file open, denying other opens, while it runs: an open meeting it then is
+// refused with kErrorRekeyInProgress.
+//
+// The folder may be writable by others. An undo file is trusted only when it is a regular file,
+// not a link, with one link, owned by the container's owner and writable by nobody else (see
+// FileIsPrivateLike); anything else at its name is refused with kErrorUntrustedRekeyUndo and
+// nothing is written, as its bytes would be written into the container.
 //
 // The undo file, "<container>.rekey-undo", 108 bytes, integers little-endian:
 //   0   8  magic "zlvundo1"
@@ -20,8 +27,11 @@
 #include "crypto/container_header.h"
 #include "platform/file.h"
 
-// An application's own error code (bit 29 set): an open for reading met an undo file.
+// Application's own error codes (bit 29 set): an open met an undo file of an interrupted change,
+// of a change running now, or one that cannot be trusted.
 constexpr uint32_t kErrorInterruptedRekey = 0x20000001;
+constexpr uint32_t kErrorRekeyInProgress = 0x20000002;
+constexpr uint32_t kErrorUntrustedRekeyUndo = 0x20000003;
 
 struct RekeyUndo {
   uint64_t containerSize = 0;
@@ -33,18 +43,23 @@ struct RekeyUndo {
 
 std::u16string RekeyUndoPath(const std::u16string& container);
 
-// Writes and flushes the undo file of a change about to be made; it must not exist yet.
+// Writes and flushes the undo file of a change about to be made, then its folder; it must not
+// exist yet. With held, the file stays open in *held, denying other opens, until DropRekeyUndo.
 // Returns 1, or 0 with the system's error (nothing is left behind then).
-int SaveRekeyUndo(const std::u16string& container, const RekeyUndo& undo);
-// Deletes the undo file once the container holds what it should and is flushed.
-int DropRekeyUndo(const std::u16string& container);
+int SaveRekeyUndo(const std::u16string& container, const RekeyUndo& undo, platform::FileHandle* held = nullptr);
+// Closes held and deletes the undo file once the container holds what it should and is flushed.
+int DropRekeyUndo(const std::u16string& container, platform::FileHandle held = nullptr);
 
 // For an open for writing, with the container open for reading and writing: puts back what an
 // interrupted change replaced, flushes, and deletes the undo file. An undo file that was cut
 // short (the change never touched the container) or that does not fit this container is deleted.
 // Returns 1 (also when there was nothing to do), or 0 with the system's error.
 int RollBackInterruptedRekey(platform::FileHandle container, const std::u16string& path);
-// For an open for reading: 1 when a whole undo file lies beside the container.
+// For an open for reading: 0 when nothing beside the container stands in the way, else the error
+// to refuse with (kErrorInterruptedRekey for a whole undo file, kErrorRekeyInProgress,
+// kErrorUntrustedRekeyUndo, or the system's error when the undo file cannot be read).
+uint32_t RekeyUndoObstacle(const std::u16string& path);
+// 1 when RekeyUndoObstacle finds anything in the way.
 bool HasInterruptedRekey(const std::u16string& path);
 
 // A format-2 change keeps its own record in the same undo file (crypto/container_v2_rekey.h):
@@ -52,9 +67,11 @@ bool HasInterruptedRekey(const std::u16string& path);
 // with the same rules as the format-1 one; a format-1 open meets it as an interrupted change
 // (kErrorInterruptedRekey) and leaves it alone, and HasInterruptedRekey sees it when whole.
 constexpr uint32_t kMaxRekeyUndoRecord = 256;
-int SaveRekeyUndoRecord(const std::u16string& container, const uint8_t* record, uint32_t size);
-// 1 with the undo file's bytes (*size, at most kMaxRekeyUndoRecord) when one exists; 0 with
-// kErrorFileNotFound when there is none, or with the system's error.
-int ReadRekeyUndoRecord(const std::u16string& container, uint8_t* record, uint32_t* size);
+int SaveRekeyUndoRecord(const std::u16string& container, const uint8_t* record, uint32_t size,
+                        platform::FileHandle* held = nullptr);
+// 1 with the undo file's bytes (*size, at most kMaxRekeyUndoRecord) when one that can be trusted
+// lies beside the container at path, open in container; 0 with kErrorFileNotFound when there is
+// none, kErrorUntrustedRekeyUndo, kErrorRekeyInProgress, or the system's error.
+int ReadRekeyUndoRecord(platform::FileHandle container, const std::u16string& path, uint8_t* record, uint32_t* size);
 // Whether record (size bytes) starts with magic and ends with the MD5 of what precedes it.
 bool IsWholeRekeyUndoRecord(const uint8_t* record, uint32_t size, const char magic[8], uint32_t expectedSize);

@@ -26,6 +26,8 @@ constexpr uint32_t kErrorInsufficientBuffer = 122;
 constexpr uint32_t kErrorDirNotEmpty = 145;
 constexpr uint32_t kErrorAlreadyExists = 183;
 constexpr uint32_t kErrorFilenameTooLong = 206;
+constexpr uint32_t kErrorBadFileType = 222;
+constexpr uint32_t kErrorCantAccessFile = 1920;
 constexpr uint32_t kErrorCancelled = 1223;
 
 uint32_t LastErrorCode();

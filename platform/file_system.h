@@ -16,6 +16,9 @@ int DeleteFileAt(const std::u16string& path);
 // kErrorFileExists (POSIX) or kErrorAlreadyExists (Windows) and is left as it was.
 int MoveFileTo(const std::u16string& from, const std::u16string& to, bool replace);
 int CreateFolder(const std::u16string& path);
+// Writes a folder's entries through to the disk, so that a name just created there survives a
+// power cut (POSIX: fsync of the folder; Windows' file systems need nothing and it returns 1).
+int FlushFolder(const std::u16string& folder);
 int RemoveFolder(const std::u16string& path);  // an empty folder
 // The names (not paths) of the entries of a folder, without "." and "..".
 int ListFolder(const std::u16string& folder, std::vector<std::u16string>* names);
@@ -28,6 +31,10 @@ int SetReadOnly(const std::u16string& path, bool readOnly);
 std::u16string FullPath(const std::u16string& path);
 // True when both paths name the same existing file (through links and aliases too).
 bool IsSameFile(const std::u16string& a, const std::u16string& b);
+// True when path names a regular file (not a link) of one link that this user owns and that no
+// one holds open: what a run of ours that was killed leaves, where a live run holds its outputs
+// open. Always false on Windows, which deletes nothing on this ground.
+bool IsAbandonedFileOfOurs(const std::u16string& path);
 // The name an existing file or folder has in its own folder: on Windows its long name, also when
 // path names it by its 8.3 short alias (PROGRA~1); on POSIX, which has no aliases, the name in
 // path. False when nothing exists at path.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/mount_service.h"
+#include "cli/failure_causes.h"
 #include "cli/messages.h"
 #include "cli/posix/served_container.h"
 #include "platform/path.h"
@@ -45,6 +46,10 @@ CServedContainer* FileAt(const char* path) {
 void ReportChange(const CServedContainer& served, CServedContainer::Opened opened) {
   MountState& state = State();
   std::lock_guard<std::mutex> lock(state.consoleLock);
+  if (opened == CServedContainer::Opened::kOpenFailed) {
+    Report(*state.console, served.File().container, OpenFailure(served.OpenError(), served.File().container));
+    return;
+  }
   bool readable = opened == CServedContainer::Opened::kChanged;
   Report(*state.console, served.File().container,
          Text(readable ? Message::kContainerChanged : Message::kContainerChangedUnreadable));
@@ -101,9 +106,15 @@ int Open(const char* path, fuse_file_info* info) {
   CServedContainer::Opened opened;
   CContainerReader* reader = served->Open(&opened);
   if (opened != CServedContainer::Opened::kSame) ReportChange(*served, opened);
-  if (!reader) return -EIO;
+  if (!reader) return opened == CServedContainer::Opened::kOpenFailed ? -EMFILE : -EIO;
   info->fh = reinterpret_cast<uint64_t>(reader);
   info->keep_cache = opened == CServedContainer::Opened::kSame;
+  return 0;
+}
+
+int Release(const char* path, fuse_file_info* info) {
+  if (!path) return 0;
+  if (CServedContainer* served = FileAt(path)) served->Close(reinterpret_cast<CContainerReader*>(info->fh));
   return 0;
 }
 
@@ -146,6 +157,7 @@ fuse_operations Operations() {
   operations.readdir = ReadFolder;
   operations.open = Open;
   operations.read = Read;
+  operations.release = Release;
   operations.statfs = StatFileSystem;
   operations.mkdir = RefuseMode;
   operations.unlink = RefusePath;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "platform/errors.h"
 #include "platform/path.h"
 
 namespace {
@@ -57,19 +58,50 @@ CContainerReader* CServedContainer::Open(Opened* opened) {
   std::lock_guard<std::mutex> lock(m_lock);
   if (now == m_served && m_reader) {
     *opened = Opened::kSame;
+    Hold(m_reader);
     return m_reader;
   }
-  m_served = now;
   auto reader = std::make_unique<CContainerReader>();
-  if (!reader->Open(platform::Utf8ToUtf16(m_path).c_str()) || !reader->UnlockLike(*m_file.reader)) {
-    m_reader = nullptr;
+  bool opens = reader->Open(platform::Utf8ToUtf16(m_path).c_str()) != 0;
+  if (!opens) {
+    m_openError = platform::LastErrorCode();
+    // Too few descriptors say nothing about the container: it is tried again at the next open.
+    if (m_openError == platform::kErrorTooManyOpenFiles) {
+      *opened = Opened::kOpenFailed;
+      return nullptr;
+    }
+  }
+  m_served = now;
+  if (!opens || !reader->UnlockLike(*m_file.reader)) {
+    Supersede(nullptr);
     *opened = Opened::kUnreadable;
     return nullptr;
   }
-  m_reader = reader.get();
-  m_reopened.push_back(std::move(reader));
+  CContainerReader* next = reader.get();
+  m_reopened[next].reader = std::move(reader);
+  Supersede(next);
+  Hold(next);
   *opened = Opened::kChanged;
-  return m_reader;
+  return next;
+}
+
+void CServedContainer::Close(CContainerReader* reader) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  auto found = m_reopened.find(reader);
+  if (found == m_reopened.end()) return;
+  if (--found->second.handles == 0 && reader != m_reader) m_reopened.erase(found);
+}
+
+void CServedContainer::Hold(CContainerReader* reader) {
+  auto found = m_reopened.find(reader);
+  if (found != m_reopened.end()) ++found->second.handles;
+}
+
+// The reader files are opened through from now on; the one before goes when no handle holds it.
+void CServedContainer::Supersede(CContainerReader* next) {
+  auto before = m_reopened.find(m_reader);
+  if (before != m_reopened.end() && before->second.handles == 0 && m_reader != next) m_reopened.erase(before);
+  m_reader = next;
 }
 
 uint64_t CServedContainer::PlainSize() {

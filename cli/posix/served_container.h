@@ -6,10 +6,11 @@
 // that path, and the kernel's cached contents must be dropped.
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "cli/mount_table.h"
 
@@ -21,11 +22,16 @@ class CServedContainer {
   CServedContainer(const CServedContainer&) = delete;
   CServedContainer& operator=(const CServedContainer&) = delete;
 
-  enum class Opened { kSame, kChanged, kUnreadable };
+  enum class Opened { kSame, kChanged, kUnreadable, kOpenFailed };
   // The reader an open of the file is to read through, and what the open found. kChanged: the
   // container changed and was opened anew. kUnreadable (and nullptr): it changed and no longer
   // opens with the data key the mount holds (another container, or another password).
+  // kOpenFailed (and nullptr): it changed and could not be opened now (OpenError says why, as
+  // too many open files); the next open tries again. Every reader returned is given back
+  // through Close when its handle closes.
   CContainerReader* Open(Opened* opened);
+  void Close(CContainerReader* reader);
+  uint32_t OpenError() const { return m_openError; }
   uint64_t PlainSize();
   const MountedFile& File() const { return m_file; }
   // The container's path as the mount itself reaches it: through a descriptor of its folder
@@ -50,6 +56,15 @@ class CServedContainer {
   std::mutex m_lock;
   Identity m_served;
   CContainerReader* m_reader;
-  // Readers of earlier versions stay until the unmount: files opened before may still read them.
-  std::vector<std::unique_ptr<CContainerReader>> m_reopened;
+  uint32_t m_openError = 0;
+  // Readers opened since the mount, with the handles open on each. One that a change superseded
+  // is freed, with its descriptor, once its last handle closes. (The reader the mount began with
+  // belongs to the mount table.)
+  struct Reopened {
+    std::unique_ptr<CContainerReader> reader;
+    int handles = 0;
+  };
+  std::map<CContainerReader*, Reopened> m_reopened;
+  void Hold(CContainerReader* reader);
+  void Supersede(CContainerReader* next);
 };

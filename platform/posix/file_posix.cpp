@@ -21,20 +21,23 @@ struct PosixFile {
   int lockFd;  // fd itself when it is readable, else a read-only descriptor kept for the locks
 };
 
-int OpenFlags(uint32_t access, CreationDisposition disposition) {
-  int flags = O_CLOEXEC;
+int OpenFlags(uint32_t access, CreationDisposition disposition, uint32_t options) {
+  // A FIFO a person names on purpose is waited for; anything else is opened without waiting.
+  int flags = O_CLOEXEC | ((options & kOpenAnyKind) ? 0 : O_NONBLOCK);
   flags |= (access & kAccessWrite) ? ((access & kAccessRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
   if (disposition == kCreateNew) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
   if (disposition == kCreateAlways || disposition == kOpenAlways) flags |= O_CREAT;
+  if (options & kOpenNoLink) flags |= O_NOFOLLOW;
   return flags;
 }
 
 // Windows says "path not found" when a folder on the way is missing.
-uint32_t OpenError(int error, const std::string& path) {
+uint32_t OpenError(int error, const std::string& path, uint32_t options) {
   if (error == ENOENT) {
     std::u16string folder = FolderPart(Utf8ToUtf16(path));
     if (!folder.empty() && !IsFolder(folder)) return kErrorPathNotFound;
   }
+  if (error == ELOOP && (options & kOpenNoLink)) return kErrorCantAccessFile;
   return ErrorFromErrno(error);
 }
 
@@ -43,32 +46,57 @@ void CloseDescriptors(const PosixFile& file) {
   close(file.fd);
 }
 
-// What CreateFile refuses after the file is open: folders, and write access to read-only files.
-bool RefusedByKind(int fd, uint32_t access, bool created) {
+// What CreateFile refuses after the file is open: folders, and write access to read-only files;
+// and what is no regular file, unless the caller takes any kind. Returns the error, or 0.
+uint32_t RefusedByKind(int fd, uint32_t access, bool created, uint32_t options) {
   struct stat info;
-  if (fstat(fd, &info) != 0) return true;
-  if (S_ISDIR(info.st_mode)) return true;
-  return !created && (access & kAccessWrite) && (info.st_mode & 0222) == 0;
+  if (fstat(fd, &info) != 0) return ErrorFromErrno(errno);
+  if (S_ISDIR(info.st_mode)) return kErrorAccessDenied;
+  if (!S_ISREG(info.st_mode) && !(options & kOpenAnyKind)) return kErrorBadFileType;
+  if (!created && (access & kAccessWrite) && (info.st_mode & 0222) == 0) return kErrorAccessDenied;
+  return 0;
+}
+
+// The open was made without waiting (a FIFO without writer would hold it forever); what it gave
+// is read and written as usual from here on.
+bool ClearNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// A read-only descriptor of the very file fd is open on, for the sharing locks; -1 when there is none.
+int ReadableTwin(int fd) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int twin = open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat a, b;
+  if (twin >= 0 && (fstat(fd, &a) != 0 || fstat(twin, &b) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino)) {
+    close(twin);
+    return -1;
+  }
+  return twin;
 }
 
 }  // namespace
 
-FileHandle FileOpen(const char16_t* path, uint32_t access, uint32_t share, CreationDisposition disposition) {
+FileHandle FileOpen(const char16_t* path, uint32_t access, uint32_t share, CreationDisposition disposition,
+                    uint32_t options) {
   std::string name = Utf16ToUtf8(path);
   bool existed = ::access(name.c_str(), F_OK) == 0;
-  int fd = open(name.c_str(), OpenFlags(access, disposition), 0666);
+  int fd = open(name.c_str(), OpenFlags(access, disposition, options), (options & kOpenPrivate) ? 0600 : 0666);
   if (fd < 0) {
-    SetLastErrorCode(OpenError(errno, name));
+    SetLastErrorCode(OpenError(errno, name, options));
     return nullptr;
   }
   bool created = !existed && disposition != kOpenExisting && disposition != kTruncateExisting;
-  if (RefusedByKind(fd, access, created)) {
+  uint32_t refused = RefusedByKind(fd, access, created, options);
+  if (refused || !ClearNonBlocking(fd)) {
+    if (!refused) refused = ErrorFromErrno(errno);
     close(fd);
-    SetLastErrorCode(kErrorAccessDenied);
+    SetLastErrorCode(refused);
     return nullptr;
   }
   // Sharing is emulated through locks, which need a readable descriptor.
-  int lockFd = (access & kAccessRead) ? fd : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int lockFd = (access & kAccessRead) ? fd : ReadableTwin(fd);
   PosixFile file{fd, lockFd < 0 ? fd : lockFd};
   if (lockFd >= 0 && !AcquireShareLocks(lockFd, access, share)) {
     CloseDescriptors(file);
@@ -161,6 +189,13 @@ int FileSetEnd(FileHandle file) {
 int FileFlush(FileHandle file) {
   if (!file) { SetLastErrorCode(kErrorInvalidHandle); return 0; }
   return fsync(Descriptor(file)) == 0 ? 1 : FailFromErrno();
+}
+
+bool FileIsPrivateLike(FileHandle file, FileHandle reference) {
+  struct stat mine, theirs;
+  if (!file || !reference || fstat(Descriptor(file), &mine) != 0 || fstat(Descriptor(reference), &theirs) != 0)
+    return false;
+  return S_ISREG(mine.st_mode) && mine.st_nlink == 1 && mine.st_uid == theirs.st_uid && (mine.st_mode & 022) == 0;
 }
 
 }  // namespace platform

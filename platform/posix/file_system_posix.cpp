@@ -48,13 +48,24 @@ bool RefusedLikeWindows(const std::u16string& path) {
   return held;
 }
 
-// rename(2) without replacing; where the file system cannot say so, a hard link does it.
+// rename(2) without replacing; where the file system cannot say so, a hard link does it. FAT and
+// exFAT (most USB sticks and memory cards) have neither: there a plain rename follows a look that
+// finds the name free just before, which is as close as such a file system allows.
 int MoveWithoutReplacing(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 1;
   if (errno != EINVAL && errno != ENOSYS) return FailFromErrno();
-  if (link(from.c_str(), to.c_str()) != 0) return FailFromErrno();
-  unlink(from.c_str());
-  return 1;
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return 1;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return FailFromErrno();
+  struct stat taken;
+  if (lstat(to.c_str(), &taken) == 0) {
+    SetLastErrorCode(kErrorFileExists);
+    return 0;
+  }
+  if (errno != ENOENT) return FailFromErrno();
+  return rename(from.c_str(), to.c_str()) == 0 ? 1 : FailFromErrno();
 }
 
 }  // namespace
@@ -77,6 +88,19 @@ int CreateFolder(const std::u16string& path) {
     return 0;
   }
   return FailFromErrno();
+}
+
+// Some file systems (FUSE ones among them) cannot flush a folder and say EINVAL: there is nothing
+// more to do on them.
+int FlushFolder(const std::u16string& folder) {
+  int fd = open(Native(folder.empty() ? u"." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FailFromErrno();
+  bool flushed = fsync(fd) == 0 || errno == EINVAL;
+  int error = errno;
+  close(fd);
+  if (flushed) return 1;
+  SetLastErrorCode(ErrorFromErrno(error));
+  return 0;
 }
 
 int RemoveFolder(const std::u16string& path) {
@@ -146,6 +170,16 @@ bool IsSameFile(const std::u16string& a, const std::u16string& b) {
   struct stat first, second;
   if (stat(Native(a).c_str(), &first) != 0 || stat(Native(b).c_str(), &second) != 0) return false;
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool IsAbandonedFileOfOurs(const std::u16string& path) {
+  int fd = open(Native(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ours = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid() &&
+              !IsHeldOpen(fd);
+  close(fd);
+  return ours;
 }
 
 bool ExistingLongName(const std::u16string& path, std::u16string* name) {

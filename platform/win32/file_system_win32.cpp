@@ -29,6 +29,10 @@ int MoveFileTo(const std::u16string& from, const std::u16string& to, bool replac
   return 0;
 }
 int CreateFolder(const std::u16string& path) { return CreateDirectoryW(Wide(path), nullptr) ? 1 : 0; }
+bool IsAbandonedFileOfOurs(const std::u16string&) { return false; }
+
+// NTFS and FAT record a new name in the folder's metadata themselves; nothing to flush.
+int FlushFolder(const std::u16string&) { return 1; }
 int RemoveFolder(const std::u16string& path) { return RemoveDirectoryW(Wide(path)) ? 1 : 0; }
 
 int ListFolder(const std::u16string& folder, std::vector<std::u16string>* names) {

@@ -8,13 +8,37 @@ namespace platform {
 namespace {
 HANDLE Native(FileHandle file) { return static_cast<HANDLE>(file); }
 const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+// A reparse point (a symbolic link, a junction) opened as itself, which kOpenNoLink refuses.
+bool IsReparsePoint(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag = {};
+  return GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// What the options refuse once the file is open: the error, or 0.
+DWORD RefusedByKind(HANDLE handle, uint32_t options) {
+  if ((options & kOpenNoLink) && IsReparsePoint(handle)) return ERROR_CANT_ACCESS_FILE;
+  if (!(options & kOpenAnyKind) && GetFileType(handle) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
+  return 0;
+}
+
 }  // namespace
 
-FileHandle FileOpen(const char16_t* path, uint32_t access, uint32_t share, CreationDisposition disposition) {
+// kOpenPrivate needs nothing here: a new file takes the rights its folder passes on.
+FileHandle FileOpen(const char16_t* path, uint32_t access, uint32_t share, CreationDisposition disposition,
+                    uint32_t options) {
   DWORD desired = ((access & kAccessRead) ? GENERIC_READ : 0) | ((access & kAccessWrite) ? GENERIC_WRITE : 0);
   DWORD sharing = ((share & kShareRead) ? FILE_SHARE_READ : 0) | ((share & kShareWrite) ? FILE_SHARE_WRITE : 0);
-  HANDLE handle = CreateFileW(Wide(path), desired, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+  DWORD flags = FILE_ATTRIBUTE_NORMAL | ((options & kOpenNoLink) ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  HANDLE handle = CreateFileW(Wide(path), desired, sharing, nullptr, disposition, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (DWORD refused = RefusedByKind(handle, options)) {
+    CloseHandle(handle);
+    SetLastError(refused);
+    return nullptr;
+  }
+  return handle;
 }
 
 void FileClose(FileHandle file) {

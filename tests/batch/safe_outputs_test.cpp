@@ -13,6 +13,7 @@
 #include "batch/batch_messages.h"
 #include "batch/fitted_name.h"
 #include "platform/codepage.h"
+#include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "tests/batch/container_fixture.h"
@@ -177,8 +178,14 @@ TEST_F(SafeOutputsTest, TakenPartialNamesAreLeftAlone) {
   CZelvorArgs request = Request(1, out, {source});
   CScriptedFrontEnd frontEnd;
   CBatchDriver driver(&frontEnd);
+  // Held open, as the live run writing it holds it: no leftover of a killed run, so it stays.
+  platform::FileHandle held = platform::FileOpen(JoinPath(out, u"a.avi.zlv.partial").c_str(),
+                                                 platform::kAccessReadWrite, platform::kShareNone,
+                                                 platform::kOpenExisting);
+  ASSERT_NE(held, nullptr);
   ASSERT_EQ(driver.Begin(&request), 1);
   ASSERT_TRUE(TickUntilEnded(driver)) << "the batch did not end within a minute";
+  platform::FileClose(held);
   EXPECT_TRUE(frontEnd.messages.empty());
   EXPECT_EQ(Listing(out), expected);
   EXPECT_EQ(ReadBytes(JoinPath(out, u"a.avi.zlv.partial")), "someone's");

@@ -369,9 +369,133 @@ secrets_in_memory() {
   cmp a.bin out/a.bin || fail "the decrypted file differs"
 }
 
+# The undo file a password change leaves, forged as a neighbour would: for CONTAINER, with the key
+# block in KEYFILE as the "old" one and the container's current key block and check value as the
+# "new" ones, and a sound MD5: forge_undo CONTAINER KEYFILE OUT.
+forge_undo() {
+  local container=$1 size i
+  size=$(stat -c %s "$container")
+  {
+    printf zlvundo1
+    for i in 0 1 2 3 4 5 6 7; do printf "\\x$(printf %02x $(((size >> (8 * i)) & 255)))"; done
+    head -c 12 "$container"
+    cat "$2"
+    tail -c 16 "$container"
+    head -c 28 "$container" | tail -c 16
+    tail -c 16 "$container"
+  } >undo.body
+  { cat undo.body; printf "$(md5sum undo.body | cut -c1-32 | sed 's/../\\x&/g')"; } >"$3"
+}
+
+# zlv in a folder others may write. A FIFO named as a container or at an undo file's name hangs
+# no command; an undo file another user wrote, or one that is a link, is refused before anything
+# is written; a change in progress is said to be one; zlv serve serves what it can beside a FIFO.
+neighbours() {
+  [ -z "${ZLV_RUNNER:-}" ] || skip "FIFOs, links and file owners as Linux has them"
+  printf 'pw\n' >pw
+  printf 'new\n' >new
+  head -c 5000 /dev/urandom >a.bin
+  expect 0 zlv encrypt -q --password-file pw a.bin
+  cp a.bin.zlv original.zlv
+  mkdir out
+  local row status
+  local rows=("info %s" "check --password-file pw %s" "passwd --password-file pw --new-password-file new %s"
+              "cat --password-file pw %s" "decrypt --password-file pw -o out %s")
+  bounded() { in_locale "$zlv_locale" timeout 120 "$ZLV" "$@"; }
+  mkfifo f.zlv a.bin.zlv.rekey-undo
+  for row in "${rows[@]}"; do
+    for target in f.zlv a.bin.zlv; do
+      : >log.err
+      status=0
+      # shellcheck disable=SC2046,SC2059 # the row is words
+      bounded $(printf "$row" "$target") >/dev/null 2>>log.err || status=$?
+      [ "$status" = 1 ] || fail "zlv $(printf "$row" "$target"): exit status $status, not 1 (124: it hung)"
+      if [ "$target" = f.zlv ]; then
+        said "not a regular file" "不是普通文件" || fail "zlv $row on a FIFO said: $(cat log.err)"
+      else
+        said "cannot be trusted" "不可信" || fail "zlv $row beside a FIFO said: $(cat log.err)"
+      fi
+    done
+  done
+  cmp a.bin.zlv original.zlv || fail "the container changed"
+
+  # zlv serve on a folder with a FIFO among its containers still serves the others.
+  mkdir served
+  cp original.zlv served/a.zlv
+  mkfifo served/b.zlv
+  in_locale "$zlv_locale" "$ZLV" serve --password-file pw served >serve.out 2>serve.err &
+  local server=$! deadline=$((SECONDS + 120))
+  until grep -q '/$' serve.out; do
+    kill -0 "$server" 2>/dev/null || { cat serve.err >&2; fail "zlv serve ended beside a FIFO"; }
+    ((SECONDS < deadline)) || { kill "$server"; fail "zlv serve printed no index link within 120 s beside a FIFO"; }
+    sleep 0.1
+  done
+  kill -TERM "$server"
+  wait "$server" || true
+
+  # An undo file another user wrote (a sound one, that would roll back to a key block of theirs),
+  # one that is a link to such a file, and a dangling link: refused, nothing written.
+  rm -f a.bin.zlv.rekey-undo
+  head -c 16 /dev/urandom >their.key
+  forge_undo a.bin.zlv their.key forged.undo
+  local planted
+  for planted in other_user link dangling_link; do
+    rm -f a.bin.zlv.rekey-undo
+    case $planted in
+      other_user)
+        { [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; } || { echo "skipped: other_user needs root and setpriv"; continue; }
+        chmod 0777 .
+        setpriv --reuid=65534 --regid=65534 --clear-groups sh -c 'umask 077; cat forged.undo >a.bin.zlv.rekey-undo' ||
+          fail "the other user could not write the undo file"
+        ;;
+      link) ln -s forged.undo a.bin.zlv.rekey-undo ;;
+      dangling_link) ln -s nowhere a.bin.zlv.rekey-undo ;;
+    esac
+    : >log.err
+    expect 1 zlv passwd --password-file pw --new-password-file new a.bin.zlv
+    said "cannot be trusted" "不可信" || fail "passwd beside the $planted undo file said: $(cat log.err)"
+    cmp a.bin.zlv original.zlv || fail "passwd beside the $planted undo file changed the container"
+    [ -L a.bin.zlv.rekey-undo ] || [ -f a.bin.zlv.rekey-undo ] || fail "the $planted undo file went"
+  done
+  rm -f a.bin.zlv.rekey-undo
+
+  # A read-only container with an undo file of its owner's: the change says it is read-only.
+  cp forged.undo a.bin.zlv.rekey-undo
+  chmod 0600 a.bin.zlv.rekey-undo
+  chmod 0444 a.bin.zlv
+  : >log.err
+  expect 1 zlv passwd --password-file pw --new-password-file new a.bin.zlv
+  said "read-only" "只读" || fail "passwd on a read-only container with an undo file said: $(cat log.err)"
+  chmod 0644 a.bin.zlv
+  rm -f a.bin.zlv.rekey-undo
+
+  # A change held still between its writes (strace stops it at its third flush): check says a
+  # change is in progress, not that one was interrupted; the change then ends well.
+  if command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null; then
+    strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:signal=STOP:when=3 \
+      env -u LC_ALL -u LC_MESSAGES LANG="$zlv_locale" "$ZLV" passwd -q --password-file pw --new-password-file new a.bin.zlv \
+      >passwd.out 2>passwd.err &
+    local tracer=$! changer=""
+    deadline=$((SECONDS + 120))
+    until [ -n "$changer" ] && grep -q '^State:[[:space:]]*t' "/proc/$changer/status" 2>/dev/null; do
+      changer=$(pgrep -P "$tracer" | head -1 || true)
+      ((SECONDS < deadline)) || { kill "$tracer"; fail "the traced change never stopped at its third flush"; }
+      sleep 0.05
+    done
+    : >log.err
+    expect 1 zlv check --password-file new a.bin.zlv
+    said "being changed right now" "正在修改中" || fail "check during a change said: $(cat log.err)"
+    kill -CONT "$changer"
+    wait "$tracer" || { cat passwd.err >&2; fail "the change held still did not end well"; }
+    expect 0 zlv check -q --password-file new a.bin.zlv
+  else
+    echo "skipped: a change in progress needs strace"
+  fi
+}
+
 case "$section" in
   round_trip | chinese | passwd | stored_names | weak_passwords | ctrl_c | language | read_only | cross_platform | \
-    secrets_in_memory)
+    secrets_in_memory | neighbours)
     "$section" ;;
   *) fail "unknown section $section" ;;
 esac

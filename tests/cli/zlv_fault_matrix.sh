@@ -16,8 +16,10 @@ set -euo pipefail
 section=${1:?section}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zlv-faults.XXXXXX")
 mounts=()
+loops=()
 cleanup() {
   for mount in "${mounts[@]}"; do umount "$mount" 2>/dev/null || true; done
+  for loop in "${loops[@]}"; do losetup -d "$loop" 2>/dev/null || true; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -624,8 +626,14 @@ passwd_crash() {
   head -c 50000 /dev/urandom >plain.bin
   expect 0 encrypt -q "$@" --password-file pw plain.bin
   mv plain.bin.zlv original.zlv
-  local call n status kills=0
-  for call in write fsync rename unlink; do
+  passwd_order
+  # A format-1 change makes 3 writes (the undo file, the header, the check value), 3 flushes (the
+  # undo file, its folder, the container) and 1 delete (the undo file), and renames nothing: a kill
+  # at each of these 7 calls, and none beyond. A format-2 change writes its header's key bytes in
+  # one write: 6 calls.
+  local call n status kills=0 points=7
+  [ "$*" = "${*/--format 2/}" ] || points=6
+  for call in write fsync unlink; do
     for n in $(seq 20); do
       cell="passwd killed at $call #$n"
       rm -f c.zlv c.zlv.rekey-undo && cp original.zlv c.zlv
@@ -646,7 +654,7 @@ passwd_crash() {
     done
     [ "$status" = 0 ] || fail "zlv passwd never got past $call #20"
   done
-  ((kills >= 5)) || fail "only $kills kill points: the change makes fewer calls than it should"
+  ((kills == points)) || fail "$kills kill points, not the $points the change's writes, flushes and delete make"
 }
 # zlv convert killed at each of its writes, flushes and renames, both ways: the container stays
 # whole under its name (the old one, or the new one once renamed), opening with pw to the
@@ -684,6 +692,105 @@ convert_crash() {
     done
   done
   ((kills >= 6)) || fail "only $kills kill points"
+}
+# The order of one change's writes and flushes, which a crash test cannot see (a killed process's
+# writes stay in the page cache): the undo file is written and flushed, and its folder flushed so
+# that its name survives a power cut, before the container is written; the container is flushed
+# before the undo file goes.
+passwd_order() {
+  cell="passwd's order of writes and flushes"
+  rm -f c.zlv c.zlv.rekey-undo && cp original.zlv c.zlv
+  strace -f -qq -y -o trace.txt -e trace=openat,write,pwrite64,fsync,fdatasync,rename,unlink \
+    "${zlv_command[@]}" passwd -q --password-file pw --new-password-file new c.zlv >last.out 2>last.err ||
+    { cat last.err >&2; fail "the traced change failed"; }
+  local folder steps
+  folder=$(pwd -P)
+  steps=$(awk -v folder="<$folder>" '
+    /^[0-9]+ +(write|pwrite64)\(.*\/c\.zlv\.rekey-undo>/ { print "undo written"; next }
+    /^[0-9]+ +(fsync|fdatasync)\(.*\/c\.zlv\.rekey-undo>/ { print "undo flushed"; next }
+    /^[0-9]+ +(fsync|fdatasync)\([0-9]+</ && index($0, folder ")") { print "folder flushed"; next }
+    /^[0-9]+ +(write|pwrite64)\(.*\/c\.zlv>/ { print "container written"; next }
+    /^[0-9]+ +(fsync|fdatasync)\(.*\/c\.zlv>/ { print "container flushed"; next }
+    /^[0-9]+ +unlink\(.*c\.zlv\.rekey-undo"/ { print "undo removed"; next }
+  ' trace.txt | uniq | paste -sd, -)
+  [ "$steps" = "undo written,undo flushed,folder flushed,container written,container flushed,undo removed" ] ||
+    fail "the change's steps came in this order: $steps"
+  echo "ok: $cell"
+}
+# A USB stick or memory card: FAT or exFAT, which can neither rename without replacing nor make
+# hard links. Outputs still take their names there, and a name already taken is reported as such.
+# The file system is the kernel's vfat where it has one, else exFAT through FUSE, on a loop device.
+mount_stick() {
+  command -v losetup >/dev/null || skip "losetup is missing"
+  truncate -s 32M stick.img
+  mkdir -p stick
+  if mkfs.vfat stick.img >/dev/null 2>&1 && mount -o loop -t vfat stick.img stick 2>/dev/null; then
+    mounts+=("$scratch/stick")
+    return
+  fi
+  command -v mkfs.exfat >/dev/null && command -v mount.exfat-fuse >/dev/null ||
+    skip "no vfat in this kernel and no exfatprogs and exfat-fuse (tools/install-deps installs them)"
+  mkfs.exfat stick.img >/dev/null 2>&1 || skip "mkfs.exfat failed"
+  local loop
+  loop=$(losetup -f --show stick.img 2>/dev/null) || skip "cannot set up a loop device here (needs root)"
+  loops+=("$loop")
+  mount.exfat-fuse "$loop" stick >/dev/null 2>&1 || skip "cannot mount exFAT through FUSE here"
+  mounts+=("$scratch/stick")
+}
+usb_stick() {
+  under_wine && skip "the fallback is zlv's own on Linux; zlv.exe renames through Wine"
+  mount_stick
+  local fs i
+  fs=$(findmnt -no FSTYPE stick)
+  cell="encrypt and decrypt onto $fs"
+  make_sources encrypt 3000 70000 1
+  run_batch encrypt 0 stick
+  mkdir stick/back
+  expect 0 decrypt -q --password-file pw -o stick/back stick/f0.zlv stick/f1.zlv stick/f2.zlv
+  for i in 0 1 2; do
+    whole encrypt stick "$i"
+    whole decrypt stick/back "$i"
+  done
+  cell="outputs whose names are taken, on $fs"
+  run_batch encrypt 1 stick
+  said "already exists" "文件已经存在"
+  [ "$(lines_saying "cannot replace" "覆盖文件失败")" = 0 ] || fail "a name was reported as \"cannot replace\""
+  run_batch encrypt 0 stick --keep-both
+  [ -f "stick/f0(1).zlv" ] || fail "--keep-both made no numbered name: $(ls stick)"
+  run_batch encrypt 0 stick --overwrite
+  whole encrypt stick 1
+  [ -z "$(find stick -name '*.partial')" ] || fail "partial outputs remain: $(ls stick)"
+  echo "ok: $cell"
+}
+
+# A run killed while it writes leaves its partial output, which may hold plaintext. The next run
+# over the same output removes it first, and says so; a partial name of another user's, or a link,
+# is no leftover of ours and stays (the output then starts under a numbered partial name).
+stale_partial() {
+  under_wine && skip "zlv.exe removes no partial output left by a killed run (Windows cannot tell one held by a live run as simply)"
+  cell="a decrypt killed while it writes, then run again"
+  make_sources decrypt $((256 << 20)) 3000 1
+  "${zlv_command[@]}" decrypt -q --password-file pw -o out src/f0.zlv >last.out 2>last.err &
+  running=$!
+  await_output out/f0.partial
+  kill -KILL "$running"
+  wait "$running" 2>/dev/null || true
+  [ -s out/f0.partial ] || fail "the killed run left no partial output"
+  run_batch decrypt 0 out
+  said "removed: an unfinished output" "已删除：被终止的运行留下的未完成输出"
+  [ -z "$(find out -name '*.partial')" ] || fail "partial outputs remain: $(ls out)"
+  for i in 0 1 2; do whole decrypt out "$i"; done
+  [ "$(id -u)" = 0 ] || { echo "skipped: a partial name of another user's needs root"; return; }
+  cell="partial names that are no leftovers of ours"
+  rm -rf out && mkdir out
+  printf 'theirs' >out/f1.partial
+  chown 65534 out/f1.partial
+  ln -s ../plain/f2 out/f2.partial
+  run_batch decrypt 0 out
+  [ "$(lines_saying "removed: an unfinished output" "已删除")" = 0 ] || fail "zlv removed what was not its own"
+  [ "$(cat out/f1.partial)" = theirs ] && [ -L out/f2.partial ] || fail "another user's partial name or a link was touched"
+  for i in 0 1 2; do whole decrypt out "$i"; done
+  echo "ok: $cell"
 }
 
 # The checks after a kill in the middle of changing c.zlv from pw to new.
@@ -742,5 +849,7 @@ case $section in
   passwd_crash) passwd_crash ;;
   passwd_crash_format2) passwd_crash --format 2 --cost 1,64,1 ;;
   convert_crash) convert_crash ;;
+  usb_stick) usb_stick ;;
+  stale_partial) stale_partial ;;
   *) echo "unknown section $section" >&2; exit 2 ;;
 esac

@@ -129,11 +129,32 @@ mount_in_foreground() {
     sleep 0.05
   done
   if ! is_mounted mnt; then
+    # A mount that still runs without having mounted is ended first: waiting for it could last for ever.
+    if kill -0 "$pid" 2>/dev/null; then
+      abort_mount mnt
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
     wait "$pid" || true
     grep -Eq '^(fuse|fusermount3?):' err.txt && skip "mounting is refused here: $(grep -E '^fuse' err.txt | head -1)"
     cat err.txt >&2
     fail "zlv mount never mounted"
   fi
+}
+
+# Gives the foreground mount (pid) Ctrl+C and waits for it to end, a minute at most; its exit
+# status goes to status. A mount still running then is ended under it, and the section fails.
+stop_mount() {
+  kill -INT "$pid" 2>/dev/null || true
+  local deadline=$((SECONDS + 60))
+  while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then
+    abort_mount mnt
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    fail "zlv mount still ran 60 s after Ctrl+C"
+  fi
+  status=0
+  wait "$pid" || status=$?
 }
 
 # In the foreground Ctrl+C unmounts and ends zlv cleanly.
@@ -145,13 +166,7 @@ mount_ctrl_c() {
   local pid status=0
   mount_in_foreground a.bin a.bin.zlv
   cmp mnt/a.bin a.bin || fail "the mounted file differs"
-  kill -INT "$pid"
-  for _ in $(seq 400); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "zlv went on after Ctrl+C"; }
-  wait "$pid" || status=$?
+  stop_mount
   [ "$status" = 0 ] || { cat err.txt >&2; fail "exit status $status after Ctrl+C, not 0"; }
   ! is_mounted mnt || fail "still mounted after Ctrl+C"
   [ -z "$(ls -A mnt)" ] || fail "the mount point is not empty after Ctrl+C"
@@ -169,6 +184,8 @@ mount_replaced() {
   local pid
   mount_in_foreground a.bin a.bin.zlv
   cmp mnt/a.bin a.bin || fail "the mounted file differs"
+  mkdir versions
+  cp a.bin.zlv versions/0.zlv
   cp a.bin.zlv changed.zlv
   printf 'sixteen bytes!!!' | dd of=changed.zlv bs=1 seek=1628 conv=notrunc status=none
   mv changed.zlv a.bin.zlv
@@ -181,10 +198,53 @@ mount_replaced() {
   mv b.bin.zlv a.bin.zlv
   ! cat mnt/a.bin >/dev/null 2>&1 || fail "a container of another key was read with the key of the one before"
   grep -q "no longer opens" err.txt || { cat err.txt >&2; fail "no message about the container of another key"; }
-  kill -INT "$pid"
+  changes_in_place
   local status=0
-  wait "$pid" || status=$?
+  stop_mount
   [ "$status" = 0 ] || { cat err.txt >&2; fail "exit status $status after Ctrl+C, not 0"; }
+}
+
+# The container of the running mount (pid) rewritten in place, again and again: the same inode and
+# size, another time, the same key. Each open serves the bytes of the time; the readers of
+# superseded versions go with their last handle, so the mount's descriptors do not grow; a mount
+# short of descriptors says so, and reads again once it has them. versions/0.zlv holds the
+# container the mount began with.
+changes_in_place() {
+  cp versions/0.zlv versions/1.zlv
+  printf 'sixteen bytes!!!' | dd of=versions/1.zlv bs=1 seek=1628 conv=notrunc status=none
+  local i inode before after base
+  cp versions/0.zlv a.bin.zlv
+  cat mnt/a.bin >/dev/null
+  inode=$(stat -c %i a.bin.zlv)
+  before=$(ls "/proc/$pid/fd" | wc -l)
+  base=$(date +%s)
+  for i in $(seq 40); do
+    dd if="versions/$((i % 2)).zlv" of=a.bin.zlv conv=notrunc status=none
+    touch -d "@$((base + i))" a.bin.zlv
+    [ "$(stat -c %i a.bin.zlv)" = "$inode" ] || fail "the container was not changed in place"
+    # Every open looks at the container; the bytes are compared at the first and the last change.
+    if ((i == 1 || i == 40)); then
+      zlv cat --password-file pw "versions/$((i % 2)).zlv" >expected.bin
+      cmp -s mnt/a.bin expected.bin || fail "change $i in place was served wrong: served $(stat -c "%i %s %Y" a.bin.zlv), $(cmp mnt/a.bin expected.bin 2>&1)"
+    else
+      cat mnt/a.bin >/dev/null
+    fi
+  done
+  after=$(ls "/proc/$pid/fd" | wc -l)
+  ((after <= before + 1)) || fail "the mount held $before descriptors before 40 changes and $after after"
+  command -v prlimit >/dev/null || { echo "skipped: a mount short of descriptors needs prlimit"; return; }
+  # A descriptor takes the lowest free number, which the limit then puts out of reach.
+  local lowest=0 soft
+  soft=$(prlimit --pid "$pid" --nofile --noheadings --output SOFT)
+  while [ -e "/proc/$pid/fd/$lowest" ]; do lowest=$((lowest + 1)); done
+  : >err.txt
+  prlimit --pid "$pid" --nofile="$lowest:"
+  touch -d "@$((base + 100))" a.bin.zlv
+  ! cat mnt/a.bin >/dev/null 2>&1 || fail "the mount read a changed container without a descriptor to open it with"
+  grep -qE "too many open files|打开的文件过多" err.txt || { cat err.txt >&2; fail "the lack of descriptors was not said as such"; }
+  ! grep -q "no longer opens" err.txt || fail "a lack of descriptors was taken for another key"
+  prlimit --pid "$pid" --nofile="$soft:"
+  cmp -s mnt/a.bin expected.bin || fail "the mount did not read again once it had descriptors"
 }
 
 # A mount over the very folder that holds its containers, one named directly and one through a
@@ -214,8 +274,7 @@ mount_over_its_folder() {
     fail "the mount did not answer within 30 s"
   fi
   wait "$reader" || { cat reader.txt >&2; fail "the mount over the containers' folder shows them wrong"; }
-  kill -INT "$pid"
-  wait "$pid" || status=$?
+  stop_mount
   [ "$status" = 0 ] || { cat err.txt >&2; fail "exit status $status after Ctrl+C, not 0"; }
   cmp a.bin <(zlv cat --password-file pw mnt/a.bin.zlv) || fail "the container is not as it was after the unmount"
 }

@@ -33,7 +33,18 @@ std::string Plain(const std::u16string& path, const std::u16string& password) {
   return plain;
 }
 
-enum class Stage { kUndoCutShort, kUndoSaved, kHeaderWritten, kBothWritten, kUndoOfAnotherContainer };
+// The last three put another container in place of the one the undo file was made for: one of
+// another size, one of the same size and password (only its key block differs), and the same
+// container with a check value of neither password (only the check value differs).
+enum class Stage {
+  kUndoCutShort,
+  kUndoSaved,
+  kHeaderWritten,
+  kBothWritten,
+  kUndoOfAnotherContainer,
+  kUndoOfSameSizeContainer,
+  kUndoOfOtherCheckValue,
+};
 
 class RekeyUndoTest : public ::testing::TestWithParam<Stage> {
  protected:
@@ -71,13 +82,21 @@ class RekeyUndoTest : public ::testing::TestWithParam<Stage> {
         ASSERT_TRUE(platform::DeleteFileAt(container));
         ASSERT_TRUE(MakeContainer(container, other, kOld));
         break;
+      case Stage::kUndoOfSameSizeContainer:
+        ASSERT_TRUE(platform::DeleteFileAt(container));
+        ASSERT_TRUE(MakeContainer(container, sameSize, kOld));
+        ASSERT_EQ(ReadBytes(container).size(), oldBytes.size());
+        break;
+      case Stage::kUndoOfOtherCheckValue:
+        ASSERT_TRUE(WriteBytes(container, oldBytes.substr(0, oldBytes.size() - kCheckSize) + std::string(kCheckSize, 'c')));
+        break;
     }
     ASSERT_TRUE(SaveRekeyUndo(container, undo));
   }
 
   ScratchFolder scratch;
   std::u16string container = scratch.File(u"video.avi.zlv");
-  std::string plain = PatternBytes(5000, 1), other = PatternBytes(3000, 2);
+  std::string plain = PatternBytes(5000, 1), other = PatternBytes(3000, 2), sameSize = PatternBytes(5000, 3);
   std::string oldBytes, newBytes;
 };
 
@@ -97,16 +116,27 @@ TEST_P(RekeyUndoTest, ReadersRefuseThenAChangeRollsBackAndChanges) {
   reading.Close();
   reader.Close();
 
-  // The user runs the change again: it opens for writing, rolls back, and changes.
-  EXPECT_EQ(std::u16string(RekeyContainer(container, kOld, kNew)), kRekeyDone);
+  // The user runs the change again: it opens for writing, rolls back, and changes. An undo file
+  // that does not fit the container is dropped without writing a byte.
+  std::string before = ReadBytes(container);
+  bool checkSpoilt = GetParam() == Stage::kUndoOfOtherCheckValue;
+  EXPECT_EQ(std::u16string(RekeyContainer(container, kOld, kNew)), checkSpoilt ? kRekeyWrongPassword : kRekeyDone);
   EXPECT_FALSE(platform::PathExists(RekeyUndoPath(container)));
-  bool another = GetParam() == Stage::kUndoOfAnotherContainer;
-  EXPECT_EQ(Plain(container, kNew), another ? other : plain);
+  if (checkSpoilt) {
+    EXPECT_EQ(ReadBytes(container), before);
+    return;
+  }
+  Stage stage = GetParam();
+  std::string expected = stage == Stage::kUndoOfAnotherContainer   ? other
+                         : stage == Stage::kUndoOfSameSizeContainer ? sameSize
+                                                                   : plain;
+  EXPECT_EQ(Plain(container, kNew), expected);
   EXPECT_EQ(Plain(container, kOld), "<unreadable>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, RekeyUndoTest,
                          ::testing::Values(Stage::kUndoCutShort, Stage::kUndoSaved, Stage::kHeaderWritten,
-                                           Stage::kBothWritten, Stage::kUndoOfAnotherContainer));
+                                           Stage::kBothWritten, Stage::kUndoOfAnotherContainer,
+                                           Stage::kUndoOfSameSizeContainer, Stage::kUndoOfOtherCheckValue));
 
 }  // namespace

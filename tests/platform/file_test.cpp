@@ -120,7 +120,8 @@ TEST(FileTest, PositionsAndSizesAbove4GiB) {
 }
 
 TEST(FileTest, FullDiskIsReportedAsDiskFull) {
-  FileHandle full = FileOpen(test_support::FullDevicePath().c_str(), kAccessWrite, kShareReadWrite, kOpenExisting);
+  FileHandle full =
+      FileOpen(test_support::FullDevicePath().c_str(), kAccessWrite, kShareReadWrite, kOpenExisting, kOpenAnyKind);
   ASSERT_NE(full, nullptr);
   char block[4096] = {};
   EXPECT_FALSE(FileWriteAll(full, block, sizeof block));

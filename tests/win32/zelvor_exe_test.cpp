@@ -11,6 +11,7 @@
 
 #include "gui/resources/resource.h"
 #include "crypto/encrypt_file.h"
+#include "crypto/rekey_undo.h"
 #include "platform/file_system.h"
 #include "tests/batch/container_fixture.h"
 #include "tests/test_support.h"
@@ -205,6 +206,43 @@ TEST_F(ZelvorExe, DecryptFromTheClipboardList) {
   EXPECT_EQ(run.WaitForExit(), 0u);
   EXPECT_TRUE(ReadBytes(scratch.File(u"out\\a.avi")) == first);
   EXPECT_TRUE(ReadBytes(scratch.File(u"out\\b.avi")) == second);
+}
+
+// A password change cut short after its header write, from "old" to "new": the desktop
+// program's decrypt opens its sources with write access, so it puts the old password back first
+// and decrypts with it; the undo file goes.
+TEST_F(ZelvorExe, DecryptRollsBackAnInterruptedChange) {
+  const std::string plain = test_support::PatternBytes(60000, 3);
+  const std::u16string container = Data(u"a.avi.zlv"), changed = scratch.File(u"changed.zlv");
+  ASSERT_TRUE(test_support::MakeContainer(container, u"a.avi", plain, u"old"));
+  const std::string oldBytes = ReadBytes(container);
+  ASSERT_TRUE(WriteBytes(changed, oldBytes));
+  {
+    CEncryptFile file;
+    ASSERT_TRUE(file.Open(changed.c_str()));
+    ASSERT_TRUE(file.CheckPassword(u"old"));
+    ASSERT_TRUE(file.ChangePassword(u"old", u"new"));
+  }
+  const std::string newBytes = ReadBytes(changed);
+  RekeyUndo undo;
+  undo.containerSize = oldBytes.size();
+  memcpy(undo.oldHeader, oldBytes.data(), kHeaderSize);
+  memcpy(undo.oldCheck, oldBytes.data() + oldBytes.size() - kCheckSize, kCheckSize);
+  memcpy(undo.newKey, newBytes.data() + 12, 16);
+  memcpy(undo.newCheck, newBytes.data() + newBytes.size() - kCheckSize, kCheckSize);
+  ASSERT_TRUE(WriteBytes(container, newBytes.substr(0, kHeaderSize) + oldBytes.substr(kHeaderSize)));
+  ASSERT_TRUE(SaveRekeyUndo(container, undo));
+
+  ProgramRun run(program, u"decrypt -path " + Quoted(data) + u" -file " + Quoted(u"a.avi.zlv"));
+  ASSERT_TRUE(run.started());
+  HWND wizard = WaitForDialog(run.thread(), u"解密参数设置");
+  ASSERT_TRUE(wizard);
+  SetItemText(wizard, IDC_WIZARD_PASSWORD, u"old");
+  Click(wizard, IDOK);
+  EXPECT_EQ(run.WaitForExit(), 0u);
+  EXPECT_TRUE(ReadBytes(Data(u"a.avi")) == plain) << "not decrypted with the old password";
+  EXPECT_FALSE(platform::PathExists(RekeyUndoPath(container)));
+  EXPECT_TRUE(ReadBytes(container) == oldBytes) << "the old header and check value are not back";
 }
 
 // A file named on the command line that is not there is an unusable row, and the command says
