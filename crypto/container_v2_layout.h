@@ -35,7 +35,7 @@ constexpr uint32_t kV2MaxPasses = 16, kV2MaxLanes = 16, kV2MaxMemoryKiB = 104857
 constexpr Argon2Cost kV2DefaultCost = {3, 65536, 4};
 
 // A damaged chunk or name: its tag failed (an application's own error code, bit 29 set).
-constexpr uint32_t kErrorDamagedContainer = 0x20000002;
+constexpr uint32_t kErrorDamagedContainer = 0x20000004;
 
 struct ContainerV2Header {
   uint8_t bytes[kV2HeaderSize];  // as stored
