@@ -1,7 +1,9 @@
 #include "batch/password_rules.h"
 
+#include "crypto/container_reader.h"
 #include "crypto/encrypt_file.h"
 #include "crypto/password_keys.h"
+#include "platform/path.h"
 
 namespace {
 
@@ -70,13 +72,24 @@ PasswordVerdict CheckPasswordChange(const std::u16string& oldPassword, const std
   if (newPassword.empty()) return Refuse(PasswordProblem::kEmpty, programName, MessageIcon::kNone);
   if (confirmation.empty()) return Refuse(PasswordProblem::kConfirmationEmpty, programName, MessageIcon::kNone);
   if (newPassword != confirmation) return Refuse(PasswordProblem::kNewRepeatDiffers, programName, MessageIcon::kNone);
-  CEncryptFile container;
-  if (!container.Open(containerPath.c_str())) return Accept();
-  bool matches = container.CheckPassword(oldPassword.c_str()) != 0;
-  std::u16string fileName = container.GetFileName();
-  container.Close();
-  if (!matches) return Refuse(PasswordProblem::kWrong, fileName, MessageIcon::kNone);
+  if (PasswordOpensContainer(containerPath, oldPassword) == 0)
+    return Refuse(PasswordProblem::kWrong, platform::FileNamePart(containerPath), MessageIcon::kNone);
   return Accept();
+}
+
+int PasswordOpensContainer(const std::u16string& path, const std::u16string& password) {
+  CEncryptFile container;
+  if (container.Open(path.c_str())) return container.CheckPassword(password.c_str()) ? 1 : 0;
+  CContainerReader strong;
+  if (!strong.Open(path.c_str()) || strong.Format() != 2) return -1;
+  return strong.CheckPassword(password.c_str()) ? 1 : 0;
+}
+
+bool OpensAsContainerOfEitherFormat(const std::u16string& path) {
+  CEncryptFile container;
+  if (container.Open(path.c_str())) return true;
+  CContainerReader strong;
+  return strong.Open(path.c_str()) && strong.Format() == 2;
 }
 
 void WipePassword(std::u16string* text) {

@@ -1,6 +1,7 @@
 #include "ui/file_commands.h"
 
 #include "batch/output_folder.h"
+#include "batch/password_rules.h"
 #include "crypto/encrypt_file.h"
 #include "job/large_file.h"
 
@@ -19,10 +20,7 @@ std::u16string FirstContainer(const std::vector<std::u16string>& paths) {
   return std::u16string();
 }
 
-bool OpensAsContainer(const std::u16string& path) {
-  CEncryptFile container;
-  return container.Open(path.c_str()) != 0;
-}
+bool OpensAsContainer(const std::u16string& path) { return OpensAsContainerOfEitherFormat(path); }
 
 std::u16string CandidateFolder(const std::u16string& candidate) {
   size_t cut = candidate.rfind(u'\\');

@@ -1,6 +1,6 @@
 #include "ui/parameters_rules.h"
 
-#include "crypto/encrypt_file.h"
+#include "platform/path.h"
 
 namespace {
 
@@ -28,13 +28,8 @@ PasswordVerdict CheckWizardInput(int encrypt, const std::u16string& outputFolder
     if (confirmation.empty()) return Refuse(kConfirmationEmpty, programName);
     if (password != confirmation) return Refuse(kPasswordsDiffer, programName);
   }
-  CEncryptFile container;
-  if (!containerPath.empty() && container.Open(containerPath.c_str())) {
-    bool matches = container.CheckPassword(password.c_str()) != 0;
-    std::u16string fileName = container.GetFileName();
-    container.Close();
-    if (!matches) return Refuse(kPasswordWrong, fileName);
-  }
+  if (!containerPath.empty() && PasswordOpensContainer(containerPath, password) == 0)
+    return Refuse(kPasswordWrong, platform::FileNamePart(containerPath));
   PasswordVerdict verdict;
   verdict.accepted = true;
   return verdict;

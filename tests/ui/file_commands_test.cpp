@@ -32,6 +32,10 @@ TEST_F(FileCommands, Candidates) {
   EXPECT_EQ(FirstContainer({missing, plain}), u"");
   EXPECT_TRUE(OpensAsContainer(container));
   EXPECT_FALSE(OpensAsContainer(plain));
+  const std::u16string strong = File(u"c.zlv");
+  ASSERT_TRUE(test_support::MakeStrongContainer(strong, u"c.avi", "film", u"pw"));
+  EXPECT_EQ(FirstContainer({missing, plain, strong, container}), strong);
+  EXPECT_TRUE(OpensAsContainer(strong));
 }
 
 TEST_F(FileCommands, ReadOnlyFilesAreNoCandidates) {

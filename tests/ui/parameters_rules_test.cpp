@@ -40,23 +40,28 @@ TEST(ParametersRules, ChecksInOrder) {
   }
 }
 
+// Either format: a format-1 container and a strong one (format 2).
 TEST(ParametersRules, DecryptTestsThePasswordOnTheCandidate) {
-  test_support::ScratchFolder scratch;
-  const std::u16string container = scratch.File(u"电影.avi.zlv");
-  ASSERT_TRUE(test_support::MakeContainer(container, u"电影.avi", "film", u"right"));
-  auto check = [&](const char16_t* password) {
-    return CheckWizardInput(0, scratch.path(), password, u"", container, u"zelvor");
-  };
-  PasswordVerdict wrong = check(u"wrong");
-  EXPECT_FALSE(wrong.accepted);
-  EXPECT_EQ(wrong.text, u"密码错误，请重新输入");
-  EXPECT_EQ(wrong.title, u"电影.avi.zlv");
+  for (int format : {1, 2}) {
+    SCOPED_TRACE(format);
+    test_support::ScratchFolder scratch;
+    const std::u16string container = scratch.File(u"电影.avi.zlv");
+    ASSERT_TRUE(format == 1 ? test_support::MakeContainer(container, u"电影.avi", "film", u"right")
+                            : test_support::MakeStrongContainer(container, u"电影.avi", "film", u"right"));
+    auto check = [&](const char16_t* password) {
+      return CheckWizardInput(0, scratch.path(), password, u"", container, u"zelvor");
+    };
+    PasswordVerdict wrong = check(u"wrong");
+    EXPECT_FALSE(wrong.accepted);
+    EXPECT_EQ(wrong.text, u"密码错误，请重新输入");
+    EXPECT_EQ(wrong.title, u"电影.avi.zlv");
 
-  EXPECT_TRUE(check(u"right").accepted);
+    EXPECT_TRUE(check(u"right").accepted);
 
-  // A candidate that no longer opens is not tested.
-  ASSERT_TRUE(platform::DeleteFileAt(container));
-  EXPECT_TRUE(check(u"wrong").accepted);
+    // A candidate that no longer opens is not tested.
+    ASSERT_TRUE(platform::DeleteFileAt(container));
+    EXPECT_TRUE(check(u"wrong").accepted);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/program_run.h"
 #include "tests/win32/zelvor_exe_paths.h"
+#include "ui/file_row.h"
 
 namespace {
 
@@ -186,6 +187,48 @@ TEST_F(ZelvorExe, DecryptFromTheClipboardList) {
   EXPECT_EQ(run.WaitForExit(), 0u);
   EXPECT_TRUE(ReadBytes(scratch.File(u"out\\a.avi")) == first);
   EXPECT_TRUE(ReadBytes(scratch.File(u"out\\b.avi")) == second);
+}
+
+// Strong containers (format 2) in the list and the batch: their row shows the container's own
+// name in place of the hidden stored name, the parameters dialog checks the password against
+// the first, and the one the password does not open asks for its own.
+TEST_F(ZelvorExe, DecryptsStrongContainers) {
+  const std::string first = test_support::PatternBytes(150000, 3), second = test_support::PatternBytes(65536, 4);
+  ASSERT_TRUE(test_support::MakeStrongContainer(Data(u"强一.zlv"), u"电影 一.avi", first, u"right"));
+  ASSERT_TRUE(test_support::MakeStrongContainer(Data(u"强二.ZLV"), u"电影 二.avi", second, u"其他"));
+  ASSERT_TRUE(PutClipboardList({u"强一.zlv", u"强二.ZLV"}));
+
+  ProgramRun run(program, u"decrypt -path " + Quoted(data) + u" -clip");
+  ASSERT_TRUE(run.started());
+  HWND wizard = WaitForDialog(run.thread(), u"解密参数设置");
+  ASSERT_TRUE(wizard);
+  HWND main = MainWindow(run.thread());
+  ASSERT_TRUE(main);
+  HWND list = GetDlgItem(main, IDC_FILE_LIST);
+  ASSERT_EQ(RowCount(list), 2);
+  EXPECT_EQ(ListText(list, run.process(), 0, kColumnType), u"ZLV");
+  EXPECT_EQ(ListText(list, run.process(), 0, kColumnStoredName), u"强一");
+  EXPECT_EQ(ListText(list, run.process(), 1, kColumnStoredName), u"强二");
+
+  SetItemText(wizard, IDC_WIZARD_PASSWORD, u"wrong");
+  Click(wizard, IDOK);
+  MessageBoxSeen refused = AnswerMessageBox(run.thread(), wizard, IDOK);
+  EXPECT_EQ(refused.title, u"强一.zlv");
+  EXPECT_EQ(refused.text, u"密码错误，请重新输入");
+  SetItemText(wizard, IDC_WIZARD_PASSWORD, u"right");
+  Click(wizard, IDOK);
+
+  HWND asked = WaitForDialog(run.thread(), u"ZelVOR 解密文件");
+  ASSERT_TRUE(asked) << "no password asked for the second container";
+  EXPECT_EQ(EditText(asked, IDC_FILE_NAME), u"强二.ZLV");
+  SetItemText(asked, IDC_PASSWORD, u"right");
+  Click(asked, IDOK);
+  EXPECT_EQ(AnswerMessageBox(run.thread(), asked, IDOK).text, u"密码错误，请重新输入");
+  SetItemText(asked, IDC_PASSWORD, u"其他");
+  Click(asked, IDOK);
+  EXPECT_EQ(run.WaitForExit(), 0u);
+  EXPECT_TRUE(ReadBytes(Data(u"电影 一.avi")) == first);
+  EXPECT_TRUE(ReadBytes(Data(u"电影 二.avi")) == second);
 }
 
 // A file named on the command line that is not there is an unusable row, and the command says
