@@ -6,6 +6,8 @@
 #include "cli/failure_causes.h"
 #include "cli/messages.h"
 #include "crypto/container_reader.h"
+#include "crypto/container_v2_rekey.h"
+#include "crypto/rekey_undo.h"
 #include "crypto/encrypt_file.h"
 #include "platform/errors.h"
 
@@ -97,8 +99,23 @@ bool OpenForChange(const std::u16string& path, CEncryptFile& container, CConsole
 
 // A wrong old password and a failed write both make ChangePassword return 0; the password is
 // tested first so that a write that failed is not reported as a wrong password.
+// A strong container: bytes 28..115 are rewritten (crypto/container_v2_rekey.h).
+bool ChangeStrongOne(const std::u16string& path, const std::u16string& oldPassword, const std::u16string& newPassword,
+                     const Argon2Cost* newCost, bool quiet, CConsole& console) {
+  if (!ChangeStrongPassword(path, oldPassword.c_str(), newPassword.c_str(), newCost)) {
+    uint32_t error = LastErrorCode();
+    if (error == kErrorInvalidPassword) Report(console, path, Text(Message::kWrongPassword));
+    else if (error == kErrorInvalidData || error == kErrorInterruptedRekey) ReportOpenFailure(console, path);
+    else Report(console, path, Format(Message::kDiskWriteError, {CauseOf(error, path)}));
+    return false;
+  }
+  if (!quiet) console.Output(path + u": " + Text(Message::kDone));
+  return true;
+}
+
 bool ChangeOne(const std::u16string& path, const std::u16string& oldPassword, const std::u16string& newPassword,
-               bool quiet, CConsole& console) {
+               const Argon2Cost* newCost, bool quiet, CConsole& console) {
+  if (IsStrongContainerFile(path)) return ChangeStrongOne(path, oldPassword, newPassword, newCost, quiet, console);
   CEncryptFile container;
   if (!OpenForChange(path, container, console) || !PasswordOpens(container, oldPassword, console)) return false;
   if (!container.ChangePassword(oldPassword.c_str(), newPassword.c_str())) {
@@ -124,8 +141,8 @@ int RunCheck(const std::vector<std::u16string>& containers, const std::u16string
 }
 
 int RunPasswd(const std::vector<std::u16string>& containers, const std::u16string& oldPassword,
-              const std::u16string& newPassword, bool quiet, CConsole& console) {
+              const std::u16string& newPassword, bool quiet, CConsole& console, const Argon2Cost* newCost) {
   return ForEachContainer(containers, console, [&](const std::u16string& path) {
-    return ChangeOne(path, oldPassword, newPassword, quiet, console);
+    return ChangeOne(path, oldPassword, newPassword, newCost, quiet, console);
   });
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "crypto/container_v2_layout.h"
 
 struct InfoOptions {
   bool quiet = false;  // nothing on standard output; the status says which containers open
@@ -19,5 +20,6 @@ int RunCheck(const std::vector<std::u16string>& containers, const std::u16string
              CConsole& console);
 // Changes each container's password in place, reporting for each what the change-password
 // command writes into its row (done, wrong password, cannot open), or that it is read-only.
+// A format-2 container takes newCost when given, else keeps its own.
 int RunPasswd(const std::vector<std::u16string>& containers, const std::u16string& oldPassword,
-              const std::u16string& newPassword, bool quiet, CConsole& console);
+              const std::u16string& newPassword, bool quiet, CConsole& console, const Argon2Cost* newCost = nullptr);

@@ -162,6 +162,7 @@ bool ParseCommand(const std::u16string& word, ZlvCommand* command) {
       {u"encrypt", ZlvCommand::kEncrypt}, {u"decrypt", ZlvCommand::kDecrypt}, {u"passwd", ZlvCommand::kPasswd},
       {u"info", ZlvCommand::kInfo},       {u"check", ZlvCommand::kCheck},     {u"cat", ZlvCommand::kCat},
       {u"mount", ZlvCommand::kMount},     {u"serve", ZlvCommand::kServe},     {u"play", ZlvCommand::kPlay},
+      {u"convert", ZlvCommand::kConvert},
   };
   for (const auto& entry : kCommands) {
     if (word == entry.word) {
@@ -190,7 +191,8 @@ bool CheckCombination(const ZlvOptions& options, std::u16string* error) {
   if (mount && options.files.empty()) return Fail(error, Message::kMountNeedsContainers);
   if (!batch && options.overwrite) return Fail(error, Message::kOptionNotForCommand, u"--overwrite");
   if (!batch && options.keepBoth) return Fail(error, Message::kOptionNotForCommand, u"--keep-both");
-  if (options.command != ZlvCommand::kPasswd && !options.newPasswordFile.empty())
+  const bool convert = options.command == ZlvCommand::kConvert;
+  if (options.command != ZlvCommand::kPasswd && !convert && !options.newPasswordFile.empty())
     return Fail(error, Message::kOptionNotForCommand, u"--new-password-file");
   if (options.command != ZlvCommand::kInfo && options.json)
     return Fail(error, Message::kOptionNotForCommand, u"--json");
@@ -198,8 +200,9 @@ bool CheckCombination(const ZlvOptions& options, std::u16string* error) {
     return Fail(error, Message::kOptionNotForCommand, u"--password-file");
   if (options.passwordFile == u"-" && options.newPasswordFile == u"-") return Fail(error, Message::kStdinTwice);
   const bool encrypt = options.command == ZlvCommand::kEncrypt;
-  if (!encrypt && options.format != 0) return Fail(error, Message::kOptionNotForCommand, u"--format");
-  if (options.costGiven && !(encrypt && options.format == 2) && options.command != ZlvCommand::kPasswd)
+  if (!encrypt && !convert && options.format != 0) return Fail(error, Message::kOptionNotForCommand, u"--format");
+  if (convert && options.format == 0) return Fail(error, Message::kConvertNeedsFormat);
+  if (options.costGiven && !((encrypt || convert) && options.format == 2) && options.command != ZlvCommand::kPasswd)
     return Fail(error, Message::kCostNeedsFormat2);
   return true;
 }

@@ -7,14 +7,14 @@
 
 #include "crypto/container_v2_layout.h"
 
-enum class ZlvCommand { kNone, kEncrypt, kDecrypt, kPasswd, kInfo, kCheck, kCat, kMount, kServe, kPlay };
+enum class ZlvCommand { kNone, kEncrypt, kDecrypt, kPasswd, kInfo, kCheck, kCat, kMount, kServe, kPlay, kConvert };
 
 struct ZlvOptions {
   ZlvCommand command = ZlvCommand::kNone;
   std::vector<std::u16string> files;
   std::u16string outputFolder;     // empty: each output beside its input
   std::u16string passwordFile;     // empty: ask on the terminal; "-": standard input
-  std::u16string newPasswordFile;  // passwd only
+  std::u16string newPasswordFile;  // passwd and convert
   uint32_t codePage = 0;           // 0: the system's ANSI code page
   bool overwrite = false;          // answer Yes to "file exists, overwrite?"
   bool keepBoth = false;           // answer No: the output gets a numbered name
@@ -27,7 +27,7 @@ struct ZlvOptions {
   std::u16string listen;           // serve: ADDR[:PORT]; empty: 127.0.0.1
   std::u16string player;           // play: the player's command; empty: ZLV_PLAYER, else found
   bool json = false;               // info only
-  uint32_t format = 0;             // encrypt: 1 or 2; 0 when not given (format 1)
+  uint32_t format = 0;             // encrypt: 1 or 2, 0 when not given (format 1); convert: needed
   bool costGiven = false;          // --cost: encrypt --format 2, passwd of a format-2 container
   Argon2Cost cost = kV2DefaultCost;
   bool help = false;

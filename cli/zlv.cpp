@@ -7,6 +7,7 @@
 #include "cli/batch_command.h"
 #include "cli/cat_command.h"
 #include "cli/container_commands.h"
+#include "cli/convert_command.h"
 #include "cli/escaping_console.h"
 #include "cli/mount_command.h"
 #include "cli/mount_service.h"
@@ -109,10 +110,27 @@ int RunPasswdCommand(const ZlvOptions& options, const std::vector<std::u16string
   std::u16string oldPassword, newPassword;
   Obtained obtained =
       ObtainPasswordChange(console, options.passwordFile, options.newPasswordFile, files, &oldPassword, &newPassword);
-  int status = obtained == Obtained::kOk ? RunPasswd(files, oldPassword, newPassword, options.quiet, console)
+  int status = obtained == Obtained::kOk ? RunPasswd(files, oldPassword, newPassword, options.quiet, console,
+                                                               options.costGiven ? &options.cost : nullptr)
                                          : ExitStatus(obtained, console);
   WipePassword(&oldPassword);
   WipePassword(&newPassword);
+  return status;
+}
+
+int RunConvertCommand(const ZlvOptions& options, const std::vector<std::u16string>& files, CConsole& console) {
+  ConvertPlan plan;
+  plan.format = static_cast<int>(options.format);
+  plan.cost = options.cost;
+  plan.quiet = options.quiet;
+  Obtained obtained = ObtainPassword(console, options.passwordFile, files, true, &plan.password);
+  if (obtained == Obtained::kOk && !options.newPasswordFile.empty())
+    obtained = ObtainNewPassword(console, options.newPasswordFile, &plan.newPassword);
+  else if (obtained == Obtained::kOk)
+    plan.newPassword = plan.password;
+  int status = obtained == Obtained::kOk ? RunConvert(files, plan, console) : ExitStatus(obtained, console);
+  WipePassword(&plan.password);
+  WipePassword(&plan.newPassword);
   return status;
 }
 
@@ -200,6 +218,7 @@ int RunZlv(const std::vector<std::u16string>& args, CConsole& terminal) {
     case ZlvCommand::kCheck: return RunCheckCommand(options, files, console);
     case ZlvCommand::kPasswd: return RunPasswdCommand(options, files, console);
     case ZlvCommand::kCat: return RunCatCommand(options, files, console);
+    case ZlvCommand::kConvert: return RunConvertCommand(options, files, console);
     case ZlvCommand::kMount: return RunMountCommand(options, files, console);
     case ZlvCommand::kServe:
     case ZlvCommand::kPlay: return RunServeCommand(options, files, console);

@@ -14,7 +14,8 @@ constexpr char kMagic[8] = {'z', 'l', 'v', 'u', 'n', 'd', 'o', '1'};
 constexpr uint32_t kRecordSize = 108;
 constexpr uint32_t kSummedSize = kRecordSize - 16;
 
-enum class Found { kNone, kCutShort, kWhole, kUnreadable };
+enum class Found { kNone, kCutShort, kWhole, kUnreadable, kStrong };
+constexpr char kStrongMagic[8] = {'z', 'l', 'v', 'u', 'n', 'd', 'o', '2'};
 
 void Encode(const RekeyUndo& undo, uint8_t record[kRecordSize]) {
   memcpy(record, kMagic, 8);
@@ -47,23 +48,17 @@ bool Decode(const uint8_t record[kRecordSize], RekeyUndo* undo) {
 
 Found ReadUndo(const std::u16string& container, RekeyUndo* undo) {
   uint32_t before = LastErrorCode();
-  FileHandle file = FileOpen(RekeyUndoPath(container).c_str(), kAccessRead, kShareRead, kOpenExisting);
-  if (!file) {
+  uint8_t record[kMaxRekeyUndoRecord];
+  uint32_t done = 0;
+  if (!ReadRekeyUndoRecord(container, record, &done)) {
     uint32_t error = LastErrorCode();
     if (error != kErrorFileNotFound && error != kErrorPathNotFound) return Found::kUnreadable;
     // No undo file is the usual case, not an error: the caller's last error stays as it was.
     SetLastErrorCode(before);
     return Found::kNone;
   }
-  uint8_t record[kRecordSize + 1];
-  uint32_t done = 0;
-  bool read = FileRead(file, record, sizeof record, &done);
-  uint32_t error = LastErrorCode();
-  FileClose(file);
-  if (!read) {
-    SetLastErrorCode(error);
-    return Found::kUnreadable;
-  }
+  if (done >= 8 && memcmp(record, kStrongMagic, 8) == 0)
+    return IsWholeRekeyUndoRecord(record, done, kStrongMagic, done) ? Found::kStrong : Found::kCutShort;
   return done == kRecordSize && Decode(record, undo) ? Found::kWhole : Found::kCutShort;
 }
 
@@ -95,12 +90,16 @@ bool Belongs(FileHandle container, const RekeyUndo& undo) {
 std::u16string RekeyUndoPath(const std::u16string& container) { return container + u".rekey-undo"; }
 
 int SaveRekeyUndo(const std::u16string& container, const RekeyUndo& undo) {
+  uint8_t record[kRecordSize];
+  Encode(undo, record);
+  return SaveRekeyUndoRecord(container, record, kRecordSize);
+}
+
+int SaveRekeyUndoRecord(const std::u16string& container, const uint8_t* record, uint32_t size) {
   std::u16string path = RekeyUndoPath(container);
   FileHandle file = FileOpen(path.c_str(), kAccessWrite, kShareNone, kCreateNew);
   if (!file) return 0;
-  uint8_t record[kRecordSize];
-  Encode(undo, record);
-  bool saved = FileWriteAll(file, record, kRecordSize) && FileFlush(file);
+  bool saved = FileWriteAll(file, record, size) && FileFlush(file);
   uint32_t error = LastErrorCode();
   FileClose(file);
   if (saved) return 1;
@@ -117,6 +116,7 @@ int RollBackInterruptedRekey(FileHandle container, const std::u16string& path) {
     case Found::kNone: return 1;
     case Found::kUnreadable: return 0;
     case Found::kCutShort: return DropRekeyUndo(path);
+    case Found::kStrong: SetLastErrorCode(kErrorInterruptedRekey); return 0;  // for the format-2 code
     case Found::kWhole: break;
   }
   if (Belongs(container, undo)) {
@@ -130,5 +130,27 @@ int RollBackInterruptedRekey(FileHandle container, const std::u16string& path) {
 
 bool HasInterruptedRekey(const std::u16string& path) {
   RekeyUndo undo;
-  return ReadUndo(path, &undo) == Found::kWhole;
+  Found found = ReadUndo(path, &undo);
+  return found == Found::kWhole || found == Found::kStrong;
+}
+
+int ReadRekeyUndoRecord(const std::u16string& container, uint8_t* record, uint32_t* size) {
+  FileHandle file = FileOpen(RekeyUndoPath(container).c_str(), kAccessRead, kShareRead, kOpenExisting);
+  if (!file) return 0;
+  *size = 0;
+  bool read = FileRead(file, record, kMaxRekeyUndoRecord, size);
+  uint32_t error = LastErrorCode();
+  FileClose(file);
+  if (!read) SetLastErrorCode(error);
+  return read ? 1 : 0;
+}
+
+bool IsWholeRekeyUndoRecord(const uint8_t* record, uint32_t size, const char magic[8], uint32_t expectedSize) {
+  if (size != expectedSize || size < 24 || memcmp(record, magic, 8) != 0) return false;
+  uint8_t sum[16];
+  MD5Context md5;
+  MD5Init(&md5);
+  MD5Update(&md5, record, size - 16);
+  MD5Final(&md5, sum);
+  return memcmp(sum, record + size - 16, 16) == 0;
 }

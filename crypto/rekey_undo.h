@@ -46,3 +46,15 @@ int DropRekeyUndo(const std::u16string& container);
 int RollBackInterruptedRekey(platform::FileHandle container, const std::u16string& path);
 // For an open for reading: 1 when a whole undo file lies beside the container.
 bool HasInterruptedRekey(const std::u16string& path);
+
+// A format-2 change keeps its own record in the same undo file (crypto/container_v2_rekey.h):
+// magic "zlvundo2", then its fields, then MD5 of all that. These save and read such a record
+// with the same rules as the format-1 one; a format-1 open meets it as an interrupted change
+// (kErrorInterruptedRekey) and leaves it alone, and HasInterruptedRekey sees it when whole.
+constexpr uint32_t kMaxRekeyUndoRecord = 256;
+int SaveRekeyUndoRecord(const std::u16string& container, const uint8_t* record, uint32_t size);
+// 1 with the undo file's bytes (*size, at most kMaxRekeyUndoRecord) when one exists; 0 with
+// kErrorFileNotFound when there is none, or with the system's error.
+int ReadRekeyUndoRecord(const std::u16string& container, uint8_t* record, uint32_t* size);
+// Whether record (size bytes) starts with magic and ends with the MD5 of what precedes it.
+bool IsWholeRekeyUndoRecord(const uint8_t* record, uint32_t size, const char magic[8], uint32_t expectedSize);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/container_v2_writer.h"
 #include "crypto/encrypt_file.h"
 #include "fuzz/scratch_file.h"
 #include "platform/codepage.h"
@@ -151,6 +152,32 @@ std::vector<Seed> HttpDecisionSeeds() {
   };
 }
 
+// Strong containers under "pw" at the smallest cost: empty, one byte, a chunk's edge, two chunks.
+std::string StrongSeed(size_t plainSize, const std::string& name) {
+  CContainerV2Writer writer;
+  if (!writer.Begin(u"pw", Argon2Cost{1, 8, 1}, name, plainSize)) return "";
+  std::string bytes = writer.Head();
+  for (uint64_t chunk = 0; chunk < writer.Chunks(); ++chunk) {
+    const size_t first = chunk * kV2ChunkPlain;
+    std::string piece(std::min<size_t>(kV2ChunkPlain, plainSize - first), '\0');
+    for (size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>((first + i) * 7);
+    uint8_t tag[kGcmTagSize];
+    if (!writer.SealChunk(reinterpret_cast<uint8_t*>(&piece[0]), static_cast<uint32_t>(piece.size()), tag)) return "";
+    bytes += piece;
+    bytes.append(reinterpret_cast<const char*>(tag), sizeof tag);
+  }
+  return bytes;
+}
+
+std::vector<Seed> StrongContainerSeeds() {
+  return {
+      {"empty", StrongSeed(0, "")},
+      {"one_byte", StrongSeed(1, "a.txt")},
+      {"chunk_edge", StrongSeed(65536, "影片.mkv")},
+      {"two_chunks", StrongSeed(65537, "clip.mp4")},
+  };
+}
+
 int WriteSeeds(const std::u16string& folder, const std::vector<Seed>& seeds, const char* extension = "") {
   CreateFolder(folder);
   for (const auto& seed : seeds) {
@@ -175,6 +202,7 @@ int main(int argc, char** argv) {
   std::u16string root = Utf8ToUtf16(argv[1]);
   CreateFolder(root);
   bool ok = WriteSeeds(JoinPath(root, u"container"), ContainerSeeds(), ".zlv") &&
+            WriteSeeds(JoinPath(root, u"strong_container"), StrongContainerSeeds(), ".zlv") &&
             WriteSeeds(JoinPath(root, u"options"), OptionSeeds()) &&
             WriteSeeds(JoinPath(root, u"password_file"), PasswordFileSeeds()) &&
             WriteSeeds(JoinPath(root, u"http_decision"), HttpDecisionSeeds());

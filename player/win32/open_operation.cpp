@@ -36,7 +36,8 @@ HRESULT LastErrorResult() {
 // password: only 16 bytes of data key are stored, and without a check value no password can be
 // tested. A format-2 container can always be tried.
 HRESULT CheckPlayable(const CContainerReader& reader) {
-  if (reader.Format() == 1 && reader.Header().keySize != 16 || !(reader.Header().flags & kHasCheck)) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+  if (reader.Format() == 1 && (reader.Header().keySize != 16 || !(reader.Header().flags & kHasCheck)))
+    return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
   return S_OK;
 }
 

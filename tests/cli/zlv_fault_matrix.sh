@@ -568,13 +568,14 @@ passwd_interrupt_round() {
 # injection: a deterministic crash at the N-th such call). After each kill the container opens with
 # exactly one of the two passwords, to the original bytes; an open for reading says what it found
 # and what to run; and the change retried as a user would leaves it opening with the new one.
+# passwd_crash [ENCRYPT OPTION...]: the container is made with these (format 2: --format 2).
 passwd_crash() {
   under_wine && skip "strace's fault injection counts the calls of a native zlv; zlv.exe runs in Wine's own processes"
   command -v strace >/dev/null || skip "strace is missing (tools/install-deps installs it)"
   strace -qq -o /dev/null true 2>/dev/null || skip "strace cannot trace here (ptrace is not permitted)"
   printf 'wrong\n' >wrong
   head -c 50000 /dev/urandom >plain.bin
-  expect 0 encrypt -q --password-file pw plain.bin
+  expect 0 encrypt -q "$@" --password-file pw plain.bin
   mv plain.bin.zlv original.zlv
   local call n status kills=0
   for call in write fsync rename unlink; do
@@ -600,11 +601,52 @@ passwd_crash() {
   done
   ((kills >= 5)) || fail "only $kills kill points: the change makes fewer calls than it should"
 }
+# zlv convert killed at each of its writes, flushes and renames, both ways: the container stays
+# whole under its name (the old one, or the new one once renamed), opening with pw to the
+# original bytes; only a partial file may be left beside it.
+convert_crash() {
+  under_wine && skip "strace's fault injection counts the calls of a native zlv; zlv.exe runs in Wine's own processes"
+  command -v strace >/dev/null || skip "strace is missing (tools/install-deps installs it)"
+  strace -qq -o /dev/null true 2>/dev/null || skip "strace cannot trace here (ptrace is not permitted)"
+  head -c 150000 /dev/urandom >plain.bin
+  expect 0 encrypt -q --password-file pw plain.bin
+  mv plain.bin.zlv format1.zlv
+  cp format1.zlv c.zlv
+  expect 0 convert -q --format 2 --cost 1,64,1 --password-file pw c.zlv
+  mv c.zlv format2.zlv
+  local from to call n status kills=0 cost_args=([1]="" [2]="--cost 1,64,1")
+  for from in 1 2; do
+    to=$((3 - from))
+    for call in write fsync rename; do
+      for n in $(seq 12); do
+        cell="convert to format $to killed at $call #$n"
+        rm -rf c.zlv c.zlv*.partial out && mkdir out && cp "format$from.zlv" c.zlv
+        status=0
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+          strace -f -qq -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
+          "${zlv_command[@]}" convert -q --format "$to" ${cost_args[$to]} --password-file pw c.zlv >last.out 2>last.err ||
+          status=$?
+        [ "$status" = 0 ] || [ "$status" = 137 ] || { cat last.err >&2; fail "exit status $status, not killed"; }
+        expect 0 decrypt -q --password-file pw -o out c.zlv
+        cmp -s out/plain.bin plain.bin || fail "c.zlv does not give the original bytes"
+        [ "$status" = 0 ] && break
+        kills=$((kills + 1))
+        echo "ok: $cell"
+      done
+      [ "$status" = 0 ] || fail "zlv convert never got past $call #12"
+    done
+  done
+  ((kills >= 6)) || fail "only $kills kill points"
+}
+
 # The checks after a kill in the middle of changing c.zlv from pw to new.
 after_crash() {
   # zlv decrypt and check open containers for reading: with a whole undo file beside it, they
   # refuse and say what to run. Whatever they do, no decryption gives wrong bytes.
-  if [ "$(stat -c %s c.zlv.rekey-undo 2>/dev/null)" = 108 ]; then
+  # A whole undo file: 108 bytes after a format-1 change, 236 after a format-2 one.
+  local undo_size
+  undo_size=$(stat -c %s c.zlv.rekey-undo 2>/dev/null || true)
+  if [ "$undo_size" = 108 ] || [ "$undo_size" = 236 ]; then
     expect 1 check --password-file new c.zlv
     said "a password change of this container was interrupted; run \"zlv passwd\"" "此文件的密码修改曾被中断；请对它运行 \"zlv passwd\""
   fi
@@ -651,5 +693,7 @@ case $section in
   passwd_interrupt) passwd_interrupt ;;
   signals) signals ;;
   passwd_crash) passwd_crash ;;
+  passwd_crash_format2) passwd_crash --format 2 --cost 1,64,1 ;;
+  convert_crash) convert_crash ;;
   *) echo "unknown section $section" >&2; exit 2 ;;
 esac
