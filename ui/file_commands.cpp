@@ -2,7 +2,9 @@
 
 #include "batch/output_folder.h"
 #include "batch/password_rules.h"
+#include "crypto/container_v2_rekey.h"
 #include "crypto/encrypt_file.h"
+#include "platform/errors.h"
 #include "job/large_file.h"
 
 std::u16string FirstOpenableFile(const std::vector<std::u16string>& paths) {
@@ -41,6 +43,17 @@ void FillBatchRequest(CZelvorArgs* args, bool encrypt, const std::vector<std::u1
   args->verb = encrypt ? 1 : 2;
 }
 
+namespace {
+
+// A strong container keeps its cost; only its key block is rewritten.
+const char16_t* RekeyStrongContainer(const std::u16string& path, const std::u16string& oldPassword,
+                                     const std::u16string& newPassword) {
+  if (ChangeStrongPassword(path, oldPassword.c_str(), newPassword.c_str(), nullptr)) return kRekeyDone;
+  return platform::LastErrorCode() == platform::kErrorInvalidPassword ? kRekeyWrongPassword : kRekeyOpenFailed;
+}
+
+}  // namespace
+
 RekeyChoice ChooseRekeyContainer(const std::vector<std::u16string>& paths, const std::vector<size_t>& selectedRows) {
   RekeyChoice choice;
   if (paths.empty()) {
@@ -62,6 +75,7 @@ RekeyChoice ChooseRekeyContainer(const std::vector<std::u16string>& paths, const
 
 const char16_t* RekeyContainer(const std::u16string& path, const std::u16string& oldPassword,
                                const std::u16string& newPassword) {
+  if (IsStrongContainerFile(path)) return RekeyStrongContainer(path, oldPassword, newPassword);
   CEncryptFile container;
   if (!container.Open(path.c_str())) return kRekeyOpenFailed;
   int changed = container.ChangePassword(oldPassword.c_str(), newPassword.c_str());

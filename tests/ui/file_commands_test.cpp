@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "crypto/container_reader.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "tests/batch/container_fixture.h"
 #include "tests/test_support.h"
 
@@ -10,6 +12,7 @@ namespace {
 
 using test_support::MakeContainer;
 using test_support::WriteBytes;
+using platform::Utf16ToUtf8;
 
 class FileCommands : public testing::Test {
  protected:
@@ -75,20 +78,30 @@ TEST(BatchRequest, FilledFromTheCommand) {
   EXPECT_EQ(args.verb, 2);
 }
 
-// Two containers under the old password, one under another, a plain file, a missing file.
+// Two containers under the old password, one under another, a plain file, a missing file; two
+// strong containers (format 2), one under the old password and one under another.
 TEST_F(FileCommands, RekeyResultsPerRow) {
   const std::u16string first = File(u"1.zlv"), second = File(u"2.zlv"), other = File(u"3.zlv");
-  const std::u16string plain = File(u"4.avi");
+  const std::u16string plain = File(u"4.avi"), strong = File(u"5.zlv"), strongOther = File(u"6.zlv");
   ASSERT_TRUE(MakeContainer(first, u"1", "one", u"old"));
   ASSERT_TRUE(MakeContainer(second, u"2", "two", u"old"));
   ASSERT_TRUE(MakeContainer(other, u"3", "three", u"another"));
   ASSERT_TRUE(WriteBytes(plain, "plain"));
+  ASSERT_TRUE(test_support::MakeStrongContainer(strong, u"5", "five", u"old"));
+  ASSERT_TRUE(test_support::MakeStrongContainer(strongOther, u"6", "six", u"another"));
 
   EXPECT_EQ(std::u16string(RekeyContainer(first, u"old", u"new")), kRekeyDone);
   EXPECT_EQ(std::u16string(RekeyContainer(second, u"old", u"new")), kRekeyDone);
   EXPECT_EQ(std::u16string(RekeyContainer(other, u"old", u"new")), kRekeyWrongPassword);
   EXPECT_EQ(std::u16string(RekeyContainer(plain, u"old", u"new")), kRekeyOpenFailed);
   EXPECT_EQ(std::u16string(RekeyContainer(File(u"gone.zlv"), u"old", u"new")), kRekeyOpenFailed);
+  EXPECT_EQ(std::u16string(RekeyContainer(strong, u"old", u"new")), kRekeyDone);
+  EXPECT_EQ(std::u16string(RekeyContainer(strongOther, u"old", u"new")), kRekeyWrongPassword);
+  for (const auto& [path, password] : {std::pair{strong, u"new"}, std::pair{strongOther, u"another"}}) {
+    CContainerReader reader;
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    EXPECT_TRUE(reader.CheckPassword(password)) << Utf16ToUtf8(path);
+  }
 
   CEncryptFile check;
   ASSERT_TRUE(check.Open(first.c_str()));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/resources/resource.h"
+#include "crypto/container_reader.h"
 #include "crypto/encrypt_file.h"
 #include "platform/file_system.h"
 #include "tests/batch/container_fixture.h"
@@ -248,12 +249,14 @@ TEST_F(ZelvorExe, MissingFileIsAnUnusableRow) {
   EXPECT_EQ(run.WaitForExit(), 0u);
 }
 
-// All rows are selected and re-keyed under the password typed once; each row says how it went.
+// All rows are selected and re-keyed under the password typed once, a strong container (format 2)
+// among them; each row says how it went.
 TEST_F(ZelvorExe, ModifyRekeysEveryRow) {
   ASSERT_TRUE(test_support::MakeContainer(Data(u"c.zlv"), u"c", "c", u"old"));
   ASSERT_TRUE(test_support::MakeContainer(Data(u"d.zlv"), u"d", "d", u"another"));
   ASSERT_TRUE(WriteBytes(Data(u"e.avi"), "plain"));
-  ASSERT_TRUE(PutClipboardList({u"d.zlv", u"e.avi"}));
+  ASSERT_TRUE(test_support::MakeStrongContainer(Data(u"s.zlv"), u"s", "strong", u"old"));
+  ASSERT_TRUE(PutClipboardList({u"d.zlv", u"e.avi", u"s.zlv"}));
 
   ProgramRun run(program, u"modify -path " + Quoted(data) + u" -file c.zlv -clip");
   ASSERT_TRUE(run.started());
@@ -262,8 +265,8 @@ TEST_F(ZelvorExe, ModifyRekeysEveryRow) {
   HWND main = MainWindow(run.thread());
   ASSERT_TRUE(main);
   HWND list = GetDlgItem(main, IDC_FILE_LIST);
-  ASSERT_EQ(RowCount(list), 3);
-  for (int row = 0; row < 3; ++row) EXPECT_TRUE(RowSelected(list, row)) << row;
+  ASSERT_EQ(RowCount(list), 4);
+  for (int row = 0; row < 4; ++row) EXPECT_TRUE(RowSelected(list, row)) << row;
 
   SetItemText(dialog, IDC_OLD_PASSWORD, u"old");
   SetItemText(dialog, IDC_NEW_PASSWORD, u"new");
@@ -273,6 +276,7 @@ TEST_F(ZelvorExe, ModifyRekeysEveryRow) {
   EXPECT_EQ(ListText(list, run.process(), 0, 1), u"完成");
   EXPECT_EQ(ListText(list, run.process(), 1, 1), u"密码错误");
   EXPECT_EQ(ListText(list, run.process(), 2, 1), u"打开失败");
+  EXPECT_EQ(ListText(list, run.process(), 3, 1), u"完成");
 
   // Closing the window ends the program: no password is asked, no batch runs.
   PostMessageW(main, WM_CLOSE, 0, 0);
@@ -283,6 +287,9 @@ TEST_F(ZelvorExe, ModifyRekeysEveryRow) {
   container.Close();
   ASSERT_TRUE(container.Open(Data(u"d.zlv").c_str()));
   EXPECT_TRUE(container.CheckPassword(u"another"));
+  CContainerReader strong;
+  ASSERT_TRUE(strong.Open(Data(u"s.zlv").c_str()));
+  EXPECT_TRUE(strong.CheckPassword(u"new"));
 }
 
 // Enter ends nothing, so it cannot start a batch; the close box ends the program.
