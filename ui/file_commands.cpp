@@ -6,6 +6,7 @@
 #include "crypto/encrypt_file.h"
 #include "platform/errors.h"
 #include "job/large_file.h"
+#include "ui/parameters_rules.h"
 
 std::u16string FirstOpenableFile(const std::vector<std::u16string>& paths) {
   for (const std::u16string& path : paths) {
@@ -35,8 +36,9 @@ std::u16string FolderForDialog(const std::u16string& folder) {
 }
 
 void FillBatchRequest(CZelvorArgs* args, bool encrypt, const std::vector<std::u16string>& usablePaths,
-                      const std::u16string& outputFolder, const std::u16string& password) {
+                      const std::u16string& outputFolder, const std::u16string& password, bool strongFormat) {
   args->encrypt = encrypt ? 1 : 0;
+  args->format = ContainerFormatForRun(encrypt, strongFormat);
   args->files = usablePaths;
   args->outputFolder = TrimOutputFolder(outputFolder);
   args->password = password;

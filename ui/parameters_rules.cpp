@@ -34,3 +34,9 @@ PasswordVerdict CheckWizardInput(int encrypt, const std::u16string& outputFolder
   verdict.accepted = true;
   return verdict;
 }
+
+bool StrongFormatRemembered(bool stored, uint32_t value) { return stored && value == 1; }
+
+uint32_t StrongFormatToRemember(bool ticked) { return ticked ? 1 : 0; }
+
+int32_t ContainerFormatForRun(bool encrypt, bool strongFormat) { return encrypt && strongFormat ? 2 : 1; }

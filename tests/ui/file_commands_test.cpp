@@ -76,6 +76,16 @@ TEST(BatchRequest, FilledFromTheCommand) {
   EXPECT_EQ(args.outputFolder, u"D:\\out\\");
   EXPECT_EQ(args.encrypt, 0);
   EXPECT_EQ(args.verb, 2);
+
+  // The strong format is written only by an encrypt run that asks for it.
+  const struct {
+    bool encrypt, strong;
+    int32_t format;
+  } formats[] = {{true, false, 1}, {true, true, 2}, {false, true, 1}, {false, false, 1}};
+  for (const auto& f : formats) {
+    FillBatchRequest(&args, f.encrypt, {}, u"D:\\", u"x", f.strong);
+    EXPECT_EQ(args.format, f.format) << "encrypt " << f.encrypt << ", strong " << f.strong;
+  }
 }
 
 // Two containers under the old password, one under another, a plain file, a missing file; two

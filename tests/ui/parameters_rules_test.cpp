@@ -64,4 +64,15 @@ TEST(ParametersRules, DecryptTestsThePasswordOnTheCandidate) {
   }
 }
 
+// Only a remembered 1 ticks the strong-format box: nothing stored, or anything else, leaves
+// format 1, the default; the box's state is remembered as 1 or 0 and read back the same.
+TEST(ParametersRules, StrongFormatIsRememberedAsOneOnly) {
+  EXPECT_FALSE(StrongFormatRemembered(false, 1));
+  EXPECT_FALSE(StrongFormatRemembered(true, 0));
+  EXPECT_FALSE(StrongFormatRemembered(true, 2));
+  EXPECT_FALSE(StrongFormatRemembered(true, 0xFFFFFFFF));
+  EXPECT_TRUE(StrongFormatRemembered(true, 1));
+  for (bool ticked : {false, true}) EXPECT_EQ(StrongFormatRemembered(true, StrongFormatToRemember(ticked)), ticked);
+}
+
 }  // namespace

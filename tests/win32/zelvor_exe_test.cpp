@@ -232,6 +232,69 @@ TEST_F(ZelvorExe, DecryptsStrongContainers) {
   EXPECT_TRUE(ReadBytes(Data(u"电影 二.avi")) == second);
 }
 
+bool BoxTicked(HWND dialog, int id) { return SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+// The strong-format box of the encrypt parameters, remembered per user, so kept out of the other
+// tests' way before and after.
+void ForgetStrongFormatSetting() { RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Zelvor", L"StrongFormat"); }
+
+// The format written, told by the magic, and the plain bytes read back through the container reader.
+int WrittenFormat(const std::u16string& path, const char16_t* password, std::string* plain) {
+  CContainerReader reader;
+  if (!reader.Open(path.c_str()) || !reader.CheckPassword(password)) return 0;
+  plain->assign(reader.PlainSize(), '\0');
+  uint32_t done = 0;
+  if (!reader.Read(0, &(*plain)[0], static_cast<uint32_t>(plain->size()), &done) || done != plain->size()) return 0;
+  return reader.Format();
+}
+
+// Unticked at first; ticked, the run writes strong containers and the next dialog opens ticked;
+// unticked again, the run writes format 1. The box is not offered for decrypting.
+TEST_F(ZelvorExe, StrongFormatBoxIsRememberedAndChoosesTheFormat) {
+  ForgetStrongFormatSetting();
+  const std::string plain = test_support::PatternBytes(70000, 9);
+  const struct {
+    const char16_t* file;
+    bool tickedAtStart, tick;
+    int format;
+  } runs[] = {{u"一.avi", false, true, 2}, {u"二.avi", true, false, 1}, {u"三.avi", false, false, 1}};
+  for (const auto& r : runs) {
+    SCOPED_TRACE(Utf8(r.file));
+    ASSERT_TRUE(WriteBytes(Data(r.file), plain));
+    ProgramRun run(program, u"encrypt -path " + Quoted(data) + u" -file " + Quoted(r.file));
+    ASSERT_TRUE(run.started());
+    HWND wizard = WaitForDialog(run.thread(), u"加密参数设置");
+    ASSERT_TRUE(wizard);
+    HWND box = GetDlgItem(wizard, IDC_WIZARD_STRONG_FORMAT);
+    EXPECT_TRUE(IsWindowVisible(box));
+    EXPECT_EQ(EditText(wizard, IDC_WIZARD_STRONG_FORMAT), u"使用加强格式（旧版本无法打开）");
+    EXPECT_EQ(BoxTicked(wizard, IDC_WIZARD_STRONG_FORMAT), r.tickedAtStart);
+    if (r.tick != r.tickedAtStart) {
+      Click(wizard, IDC_WIZARD_STRONG_FORMAT);
+      EXPECT_TRUE(WaitUntil([&] { return BoxTicked(wizard, IDC_WIZARD_STRONG_FORMAT) == r.tick; }));
+    }
+    SetItemText(wizard, IDC_WIZARD_PASSWORD, u"密 pw");
+    SetItemText(wizard, IDC_WIZARD_CONFIRMATION, u"密 pw");
+    Click(wizard, IDOK);
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    std::string back;
+    EXPECT_EQ(WrittenFormat(Data(std::u16string(r.file) + u".zlv"), u"密 pw", &back), r.format);
+    EXPECT_TRUE(back == plain);
+  }
+
+  ASSERT_TRUE(test_support::MakeContainer(Data(u"c.zlv"), u"c", "c", u"pw"));
+  ProgramRun run(program, u"decrypt -path " + Quoted(data) + u" -file c.zlv");
+  ASSERT_TRUE(run.started());
+  HWND wizard = WaitForDialog(run.thread(), u"解密参数设置");
+  ASSERT_TRUE(wizard);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(wizard, IDC_WIZARD_STRONG_FORMAT)));
+  Click(wizard, IDCANCEL);
+  ASSERT_TRUE(WaitGone(wizard));
+  PostMessageW(MainWindow(run.thread()), WM_CLOSE, 0, 0);
+  EXPECT_EQ(run.WaitForExit(), 0u);
+  ForgetStrongFormatSetting();
+}
+
 // A file named on the command line that is not there is an unusable row, and the command says
 // there is nothing to encrypt.
 TEST_F(ZelvorExe, MissingFileIsAnUnusableRow) {
