@@ -69,7 +69,7 @@ bool RecognizeOpenContainer(platform::FileHandle file, uint64_t size, FileRow* r
 
 // A container that another program holds open for reading still shows as one: it is opened
 // again as containers are, shared for reading.
-// A strong container is read only ever, so reading it is all it has to allow.
+// A strong container is only ever read, so reading it is all that has to be allowed.
 bool RecognizeSharedContainer(FileRow* row, uint64_t* size) {
   CEncryptFile container;
   if (container.Open(row->path.c_str())) {
