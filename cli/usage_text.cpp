@@ -18,12 +18,18 @@ Usage:
                                          serve containers over HTTP with seeking, for any
                                          player or browser; on this machine only by default
     zlv play    [options] CONTAINER      serve one container and start a player on it
+    zlv convert --format 1|2 [options] CONTAINER...
+                                         rewrite containers in the other format, in place
 
 Options:
     -o, --output FOLDER        one folder for all outputs; without it each goes beside its input
     --password-file FILE       the password is the file's first line (UTF-8, without its line
                                end); "-" reads standard input
-    --new-password-file FILE   the new password, for passwd
+    --new-password-file FILE   the new password, for passwd and convert
+    --format 1|2               encrypt, convert: the container format; 1 (the default) opens
+                               everywhere, 2 is the strong one (Argon2id, AES-256-GCM) that
+                               older readers cannot open
+    --cost t,m,p               format 2: Argon2id passes, memory in KiB, lanes (default 3,65536,4)
     --codepage N               the ANSI code page of passwords and stored names, e.g. 936;
                                default: the system's (on Linux ZELVOR_CODEPAGE, else the locale's)
     --overwrite                an existing output is overwritten
@@ -86,11 +92,16 @@ constexpr char16_t kChinese[] = uR"(zlv - 用密码保护媒体文件
                                        通过 HTTP 提供加密文件（可以拖动进度），任何播放器或
                                        浏览器都能播放；默认只在本机
     zlv play    [选项] 加密文件        提供一个加密文件，并在它上面启动播放器
+    zlv convert --format 1|2 [选项] 加密文件...
+                                       把加密文件原地改写为另一种格式
 
 选项：
     -o, --output 文件夹          所有输出放进这个文件夹；默认放在各自的输入文件旁边
     --password-file 文件         密码是文件的第一行（UTF-8，不含行尾）；"-" 读标准输入
-    --new-password-file 文件     passwd 的新密码
+    --new-password-file 文件     passwd 和 convert 的新密码
+    --format 1|2                 encrypt、convert：加密文件的格式；1（默认）到处都能打开，
+                                 2 为加强格式（Argon2id、AES-256-GCM），旧版本无法打开
+    --cost t,m,p                 格式 2：Argon2id 的轮数、内存（KiB）、并行数（默认 3,65536,4）
     --codepage N                 密码和原文件名所用的 ANSI 代码页，例如 936；默认为系统的
                                  （Linux 上是 ZELVOR_CODEPAGE，否则为 locale 所指的）
     --overwrite                  输出文件已经存在时覆盖它

@@ -105,7 +105,6 @@ int CContainerReader::ReadExactly(uint64_t offset, void* buffer, uint32_t count)
 int CContainerReader::CheckPassword(const char16_t* password) {
   if (!m_source) return Fail(kErrorInvalidHandle);
   if (m_strong) {
-    if (m_unlocked) return 1;
     if (!m_strong->CheckPassword(password)) return 0;
     TakeStrongName();
     m_unlocked = true;

@@ -51,7 +51,9 @@ int CContainerV2Reader::CheckPassword(const char16_t* password) {
   if (!m_source) return Fail(kErrorInvalidHandle);
   uint8_t passwordKey[kStrongKeySize], fileKey[kStrongKeySize];
   int result = PasswordKeyV2(password, m_header.Salt(), m_header.cost, passwordKey) &&
-               UnwrapFileKey(m_header.bytes, passwordKey, fileKey) && Unlock(fileKey);
+               UnwrapFileKey(m_header.bytes, passwordKey, fileKey);
+  // Once unlocked, the keys that readers on other threads use are never rewritten.
+  if (result) result = m_unlocked ? 1 : Unlock(fileKey);
   SecureWipe(passwordKey, sizeof passwordKey);
   SecureWipe(fileKey, sizeof fileKey);
   return result;

@@ -198,6 +198,7 @@ TEST(StrongContainerTest, TamperTable) {
   EXPECT_EQ(0, reader->CheckPassword(u"pässwörd 密碼"));
   EXPECT_EQ(kWrong, LastErrorCode());
   EXPECT_EQ(1, reader->CheckPassword(kPassword));
+  EXPECT_EQ(0, reader->CheckPassword(u"pässwörd"));  // once unlocked, a wrong one is still wrong
 }
 
 // Every container of a run shares the salt of its password and cost (one hash); each has its
