@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "crypto/container_reader.h"
 #include "crypto/encrypt_file.h"
 #include "crypto/password_keys.h"
 #include "platform/codepage.h"
+#include "platform/path.h"
 
 namespace {
 
@@ -89,13 +91,24 @@ PasswordVerdict CheckPasswordChange(const std::u16string& oldPassword, const std
   if (newPassword != confirmation) return Refuse(PasswordProblem::kNewRepeatDiffers, programName, MessageIcon::kNone);
   PasswordVerdict fits = CheckPasswordFitsCodePage(newPassword, programName, MessageIcon::kNone);
   if (!fits.accepted) return fits;
-  CEncryptFile container;
-  if (!container.Open(containerPath.c_str())) return Accept();
-  bool matches = container.CheckPassword(oldPassword.c_str()) != 0;
-  std::u16string fileName = container.GetFileName();
-  container.Close();
-  if (!matches) return Refuse(PasswordProblem::kWrong, fileName, MessageIcon::kNone);
+  if (PasswordOpensContainer(containerPath, oldPassword) == 0)
+    return Refuse(PasswordProblem::kWrong, platform::FileNamePart(containerPath), MessageIcon::kNone);
   return Accept();
+}
+
+int PasswordOpensContainer(const std::u16string& path, const std::u16string& password) {
+  CEncryptFile container;
+  if (container.Open(path.c_str())) return container.CheckPassword(password.c_str()) ? 1 : 0;
+  CContainerReader strong;
+  if (!strong.Open(path.c_str()) || strong.Format() != 2) return -1;
+  return strong.CheckPassword(password.c_str()) ? 1 : 0;
+}
+
+bool OpensAsContainerOfEitherFormat(const std::u16string& path) {
+  CEncryptFile container;
+  if (container.Open(path.c_str())) return true;
+  CContainerReader strong;
+  return strong.Open(path.c_str()) && strong.Format() == 2;
 }
 
 void WipePassword(std::u16string* text) {

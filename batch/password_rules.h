@@ -54,5 +54,12 @@ PasswordVerdict CheckPasswordChange(const std::u16string& oldPassword, const std
                                     const std::u16string& confirmation, const std::u16string& containerPath,
                                     const std::u16string& programName);
 
+// Whether password opens the container at path, of either format: 1 it does, 0 it does not, -1
+// the path does not open as a container. A format-1 container is opened for writing, as the
+// commands that use it will open it.
+int PasswordOpensContainer(const std::u16string& path, const std::u16string& password);
+// Whether path opens as a container of either format (format 1 as PasswordOpensContainer opens it).
+bool OpensAsContainerOfEitherFormat(const std::u16string& path);
+
 // Overwrites a password string's characters before it is emptied.
 void WipePassword(std::u16string* text);

@@ -30,9 +30,10 @@ std::u16string CandidateFolder(const std::u16string& candidate);
 std::u16string FolderForDialog(const std::u16string& folder);
 
 // The request after an accepted parameters dialog: the usable rows' paths, the trimmed folder,
-// the password, the mode and its verb (1 encrypt, 2 decrypt).
+// the password, the mode and its verb (1 encrypt, 2 decrypt), and the format written (2 only
+// for an encrypt run with strongFormat).
 void FillBatchRequest(CZelvorArgs* args, bool encrypt, const std::vector<std::u16string>& usablePaths,
-                      const std::u16string& outputFolder, const std::u16string& password);
+                      const std::u16string& outputFolder, const std::u16string& password, bool strongFormat = false);
 
 // The container that the change-password dialog tests the old password on: the first selected
 // row, in list order, that opens as a container. Otherwise the message to show instead (with a

@@ -43,10 +43,21 @@ class CBorrowedFile : public IContainerSource {
   uint64_t m_size;
 };
 
+// A strong container hides its stored name until the password is given: the row shows the
+// container's own name without ".zlv" in its place.
+std::u16string OwnNameWithoutZlv(const std::u16string& name) {
+  if (name.size() < 4) return name;
+  std::u16string tail = name.substr(name.size() - 4);
+  for (char16_t& c : tail) {
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  }
+  return tail == u".ZLV" ? name.substr(0, name.size() - 4) : name;
+}
+
 void ShowContainer(const CContainerReader& container, FileRow* row) {
   row->name = platform::FileNamePart(row->path);
   row->type = u"ZLV";
-  row->storedName = container.Name();
+  row->storedName = container.NameHidden() ? OwnNameWithoutZlv(row->name) : container.Name();
 }
 
 bool RecognizeOpenContainer(platform::FileHandle file, uint64_t size, FileRow* row) {
@@ -58,14 +69,20 @@ bool RecognizeOpenContainer(platform::FileHandle file, uint64_t size, FileRow* r
 
 // A container that another program holds open for reading still shows as one: it is opened
 // again as containers are, shared for reading.
+// A strong container is only ever read, so reading it is all that has to be allowed.
 bool RecognizeSharedContainer(FileRow* row, uint64_t* size) {
   CEncryptFile container;
-  if (!container.Open(row->path.c_str())) return false;
-  row->name = container.GetFileName();
-  row->type = u"ZLV";
-  row->storedName = container.m_name;
-  *size = container.m_fileSize;
-  container.Close();
+  if (container.Open(row->path.c_str())) {
+    row->name = container.GetFileName();
+    row->type = u"ZLV";
+    row->storedName = container.m_name;
+    *size = container.m_fileSize;
+    return true;
+  }
+  CContainerReader strong;
+  if (!strong.Open(row->path.c_str()) || strong.Format() != 2) return false;
+  ShowContainer(strong, row);
+  *size = strong.FileSize();
   return true;
 }
 

@@ -17,7 +17,8 @@ struct FileRow {
   std::u16string status;      // "正常" or "不可用"; the change-password command may replace it
   std::u16string sizeText;    // FormatSizeText of the size
   std::u16string type;        // "ZLV" for a container, else the upper-cased text after the path's last "."
-  std::u16string storedName;  // the name stored in a container; empty otherwise
+  std::u16string storedName;  // the name stored in a container (a strong container's own name
+                              // without ".zlv", since it hides its stored name); empty otherwise
   std::u16string path;        // exactly as given
   int usable = 0;             // 1 when the file opened as a container or a plain file
 

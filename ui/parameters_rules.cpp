@@ -1,6 +1,6 @@
 #include "ui/parameters_rules.h"
 
-#include "crypto/encrypt_file.h"
+#include "platform/path.h"
 
 namespace {
 
@@ -30,14 +30,15 @@ PasswordVerdict CheckWizardInput(int encrypt, const std::u16string& outputFolder
     PasswordVerdict fits = CheckPasswordFitsCodePage(password, programName, MessageIcon::kNone);
     if (!fits.accepted) return fits;
   }
-  CEncryptFile container;
-  if (!containerPath.empty() && container.Open(containerPath.c_str())) {
-    bool matches = container.CheckPassword(password.c_str()) != 0;
-    std::u16string fileName = container.GetFileName();
-    container.Close();
-    if (!matches) return Refuse(kPasswordWrong, fileName);
-  }
+  if (!containerPath.empty() && PasswordOpensContainer(containerPath, password) == 0)
+    return Refuse(kPasswordWrong, platform::FileNamePart(containerPath));
   PasswordVerdict verdict;
   verdict.accepted = true;
   return verdict;
 }
+
+bool StrongFormatRemembered(bool stored, uint32_t value) { return stored && value == 1; }
+
+uint32_t StrongFormatToRemember(bool ticked) { return ticked ? 1 : 0; }
+
+int32_t ContainerFormatForRun(bool encrypt, bool strongFormat) { return encrypt && strongFormat ? 2 : 1; }

@@ -194,6 +194,15 @@ int CDialogProcess::AskFilePassword(CEncryptFile& container, std::u16string* pas
   return result;
 }
 
+int CDialogProcess::AskStrongFilePassword(const std::u16string& source, CContainerReader& reader,
+                                          std::u16string* password) {
+  CDialogPwdCheck dialog(Handle(), u"ZelVOR 解密文件", source, &reader);
+  int result = static_cast<int>(dialog.DoModal());
+  *password = dialog.password;
+  if (result == IDC_SKIP) m_log.ContainerSkipped(dialog.fileName);
+  return result;
+}
+
 void CDialogProcess::SetTitle(const std::u16string& title) {
   CDialog::SetTitle(title);
   m_log.FileStarted(title);

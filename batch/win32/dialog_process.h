@@ -47,6 +47,7 @@ class CDialogProcess : public CDialog, private CBatchFrontEnd {
   // CBatchFrontEnd
   int ShowMessage(BatchMessage message, const std::u16string& title, MessageButtons buttons) override;
   int AskFilePassword(CEncryptFile& container, std::u16string* password) override;
+  int AskStrongFilePassword(const std::u16string& source, CContainerReader& reader, std::u16string* password) override;
   void SetTitle(const std::u16string& title) override;
   void ShowProgress(const ProgressDisplay& display) override;
   void PauseClock() override;

@@ -3,10 +3,18 @@
 #include "gui/resources/resource.h"
 #include "batch/password_rules.h"
 #include "batch/win32/password_verdict_box.h"
+#include "crypto/container_reader.h"
 #include "crypto/encrypt_file.h"
+#include "platform/path.h"
 
 CDialogPwdCheck::CDialogPwdCheck(HWND parent, const std::u16string& caption, CEncryptFile* container)
-    : CDialog(IDD_PWD_CHECK, parent), caption(caption), container(container) {}
+    : CDialog(IDD_PWD_CHECK, parent), caption(caption), fileName(container->GetFileName()),
+      m_opens([container](const std::u16string& typed) { return container->CheckPassword(typed.c_str()) != 0; }) {}
+
+CDialogPwdCheck::CDialogPwdCheck(HWND parent, const std::u16string& caption, const std::u16string& source,
+                                 CContainerReader* reader)
+    : CDialog(IDD_PWD_CHECK, parent), caption(caption), fileName(platform::FileNamePart(source)),
+      m_opens([reader](const std::u16string& typed) { return reader->CheckPassword(typed.c_str()) != 0; }) {}
 
 CDialogPwdCheck::~CDialogPwdCheck() { WipePassword(&password); }
 
@@ -27,7 +35,6 @@ void CDialogPwdCheck::DoDataExchange(bool save) {
 
 BOOL CDialogPwdCheck::OnInitDialog() {
   SetTitle(caption);
-  fileName = container->GetFileName();
   DoDataExchange(false);
   SetFocus(Item(IDC_PASSWORD));  // the file name is only there to be read
   return FALSE;
@@ -35,7 +42,7 @@ BOOL CDialogPwdCheck::OnInitDialog() {
 
 void CDialogPwdCheck::OnOK() {
   DoDataExchange(true);
-  PasswordVerdict verdict = CheckContainerPassword(password, *container, caption);
+  PasswordVerdict verdict = CheckContainerPassword(password, m_opens, caption);
   if (!verdict.accepted) {
     ShowVerdict(Handle(), verdict);
     return;

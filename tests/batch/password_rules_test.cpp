@@ -81,6 +81,8 @@ TEST_F(ContainerPasswordRules, OnlyTheContainersOwnPasswordOpensIt) {
 // before the container is looked at.
 TEST_F(ContainerPasswordRules, PasswordChangeChecksInOrder) {
   const std::u16string missing = scratch.File(u"missing.zlv");
+  const std::u16string strong = scratch.File(u"strong.zlv");
+  ASSERT_TRUE(test_support::MakeStrongContainer(strong, u"clip.avi", "clip", u"Secret"));
   struct Case {
     std::u16string oldPassword, newPassword, confirmation, container;
     Expected expected;
@@ -94,6 +96,8 @@ TEST_F(ContainerPasswordRules, PasswordChangeChecksInOrder) {
       {u"Secret", u"n", u"n", path, {nullptr, u"", MessageIcon::kNone}},
       {u"Secret", u"Secret", u"Secret", path, {nullptr, u"", MessageIcon::kNone}},
       {u"anything", u"n", u"n", missing, {nullptr, u"", MessageIcon::kNone}},
+      {u"secret", u"n", u"n", strong, {u"密码错误，请重新输入", u"strong.zlv", MessageIcon::kNone}},
+      {u"Secret", u"n", u"n", strong, {nullptr, u"", MessageIcon::kNone}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.oldPassword) + "/" + Utf16ToUtf8(c.newPassword) + "/" + Utf16ToUtf8(c.confirmation));

@@ -66,6 +66,18 @@ for file in "${shipped[@]}" README.md LICENSE Uninstall.exe; do
   check "installed $file" [ -f "$unix_folder/$file" ]
 done
 
+# Nothing is shipped beside the binaries but themselves: each imports system DLLs only (libgcrypt
+# is linked in), so the player plug-in loads in a player whose own folder is elsewhere.
+echo "--- imported DLLs"
+for file in "${shipped[@]}"; do
+  imports=$(x86_64-w64-mingw32-objdump -p "$unix_folder/$file" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr -d '\r')
+  check "$file: its imports are read" [ -n "$imports" ]
+  while read -r dll; do
+    [ -n "$dll" ] || continue
+    check "$file imports $dll, which is no system DLL" [ -f "$WINEPREFIX/drive_c/windows/system32/${dll,,}" ]
+  done <<<"$imports"
+done
+
 echo "--- installed programs and Start menu"
 wine reg query "$uninstall_key"
 expect_value "DisplayName" "$uninstall_key" DisplayName Zelvor

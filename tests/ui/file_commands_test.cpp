@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "crypto/container_reader.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "tests/batch/container_fixture.h"
 #include "tests/test_support.h"
 
@@ -10,6 +12,7 @@ namespace {
 
 using test_support::MakeContainer;
 using test_support::WriteBytes;
+using platform::Utf16ToUtf8;
 
 class FileCommands : public testing::Test {
  protected:
@@ -32,6 +35,10 @@ TEST_F(FileCommands, Candidates) {
   EXPECT_EQ(FirstContainer({missing, plain}), u"");
   EXPECT_TRUE(OpensAsContainer(container));
   EXPECT_FALSE(OpensAsContainer(plain));
+  const std::u16string strong = File(u"c.zlv");
+  ASSERT_TRUE(test_support::MakeStrongContainer(strong, u"c.avi", "film", u"pw"));
+  EXPECT_EQ(FirstContainer({missing, plain, strong, container}), strong);
+  EXPECT_TRUE(OpensAsContainer(strong));
 }
 
 TEST_F(FileCommands, ReadOnlyFilesAreNoCandidates) {
@@ -69,22 +76,42 @@ TEST(BatchRequest, FilledFromTheCommand) {
   EXPECT_EQ(args.outputFolder, u"D:\\out\\");
   EXPECT_EQ(args.encrypt, 0);
   EXPECT_EQ(args.verb, 2);
+
+  // The strong format is written only by an encrypt run that asks for it.
+  const struct {
+    bool encrypt, strong;
+    int32_t format;
+  } formats[] = {{true, false, 1}, {true, true, 2}, {false, true, 1}, {false, false, 1}};
+  for (const auto& f : formats) {
+    FillBatchRequest(&args, f.encrypt, {}, u"D:\\", u"x", f.strong);
+    EXPECT_EQ(args.format, f.format) << "encrypt " << f.encrypt << ", strong " << f.strong;
+  }
 }
 
-// Two containers under the old password, one under another, a plain file, a missing file.
+// Two containers under the old password, one under another, a plain file, a missing file; two
+// strong containers (format 2), one under the old password and one under another.
 TEST_F(FileCommands, RekeyResultsPerRow) {
   const std::u16string first = File(u"1.zlv"), second = File(u"2.zlv"), other = File(u"3.zlv");
-  const std::u16string plain = File(u"4.avi");
+  const std::u16string plain = File(u"4.avi"), strong = File(u"5.zlv"), strongOther = File(u"6.zlv");
   ASSERT_TRUE(MakeContainer(first, u"1", "one", u"old"));
   ASSERT_TRUE(MakeContainer(second, u"2", "two", u"old"));
   ASSERT_TRUE(MakeContainer(other, u"3", "three", u"another"));
   ASSERT_TRUE(WriteBytes(plain, "plain"));
+  ASSERT_TRUE(test_support::MakeStrongContainer(strong, u"5", "five", u"old"));
+  ASSERT_TRUE(test_support::MakeStrongContainer(strongOther, u"6", "six", u"another"));
 
   EXPECT_EQ(std::u16string(RekeyContainer(first, u"old", u"new")), kRekeyDone);
   EXPECT_EQ(std::u16string(RekeyContainer(second, u"old", u"new")), kRekeyDone);
   EXPECT_EQ(std::u16string(RekeyContainer(other, u"old", u"new")), kRekeyWrongPassword);
   EXPECT_EQ(std::u16string(RekeyContainer(plain, u"old", u"new")), kRekeyOpenFailed);
   EXPECT_EQ(std::u16string(RekeyContainer(File(u"gone.zlv"), u"old", u"new")), kRekeyOpenFailed);
+  EXPECT_EQ(std::u16string(RekeyContainer(strong, u"old", u"new")), kRekeyDone);
+  EXPECT_EQ(std::u16string(RekeyContainer(strongOther, u"old", u"new")), kRekeyWrongPassword);
+  for (const auto& [path, password] : {std::pair{strong, u"new"}, std::pair{strongOther, u"another"}}) {
+    CContainerReader reader;
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    EXPECT_TRUE(reader.CheckPassword(password)) << Utf16ToUtf8(path);
+  }
 
   CEncryptFile check;
   ASSERT_TRUE(check.Open(first.c_str()));

@@ -55,6 +55,31 @@ TEST(RecognizeFileRow, ContainerByContentPlainFileAndMissingFile) {
   platform::SetAnsiCodePage(0);
 }
 
+// A strong container hides its stored name: the row shows the container's own name without
+// ".zlv" instead, also when another program holds it open for reading.
+TEST(RecognizeFileRow, StrongContainerShowsItsOwnName) {
+  ScratchFolder scratch;
+  const std::string plain(70000, 's');
+  const struct {
+    std::u16string file;
+    const char* shown;
+  } cases[] = {{u"假期.zlv", "假期"}, {u"film.mkv.ZLV", "film.mkv"}, {u"renamed.avi", "renamed.avi"}, {u".zlv", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.file));
+    std::u16string path = scratch.File(c.file);
+    ASSERT_TRUE(test_support::MakeStrongContainer(path, u"海边.mkv", plain, u"pw"));
+    uint64_t size = 0;
+    ASSERT_TRUE(platform::GetFileSizeAt(path, &size));
+    const RowSeen expected{Utf16ToUtf8(c.file), "正常", Utf16ToUtf8(FormatSizeText(size)), "ZLV", c.shown, 1};
+    EXPECT_EQ(Recognize(path), expected);
+    platform::FileHandle held = platform::FileOpen(path.c_str(), platform::kAccessRead, platform::kShareRead,
+                                                   platform::kOpenExisting);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(Recognize(path), expected) << "held open for reading";
+    platform::FileClose(held);
+  }
+}
+
 TEST(RecognizeFileRow, FileHeldOpenByAnotherHandleIsUnusable) {
   ScratchFolder scratch;
   std::u16string path = scratch.File(u"busy.avi");

@@ -48,23 +48,39 @@ TEST(ParametersRules, ChecksInOrder) {
   platform::SetAnsiCodePage(0);
 }
 
+// Either format: a format-1 container and a strong one (format 2).
 TEST(ParametersRules, DecryptTestsThePasswordOnTheCandidate) {
-  test_support::ScratchFolder scratch;
-  const std::u16string container = scratch.File(u"电影.avi.zlv");
-  ASSERT_TRUE(test_support::MakeContainer(container, u"电影.avi", "film", u"right"));
-  auto check = [&](const char16_t* password) {
-    return CheckWizardInput(0, scratch.path(), password, u"", container, u"zelvor");
-  };
-  PasswordVerdict wrong = check(u"wrong");
-  EXPECT_FALSE(wrong.accepted);
-  EXPECT_EQ(wrong.text, u"密码错误，请重新输入");
-  EXPECT_EQ(wrong.title, u"电影.avi.zlv");
+  for (int format : {1, 2}) {
+    SCOPED_TRACE(format);
+    test_support::ScratchFolder scratch;
+    const std::u16string container = scratch.File(u"电影.avi.zlv");
+    ASSERT_TRUE(format == 1 ? test_support::MakeContainer(container, u"电影.avi", "film", u"right")
+                            : test_support::MakeStrongContainer(container, u"电影.avi", "film", u"right"));
+    auto check = [&](const char16_t* password) {
+      return CheckWizardInput(0, scratch.path(), password, u"", container, u"zelvor");
+    };
+    PasswordVerdict wrong = check(u"wrong");
+    EXPECT_FALSE(wrong.accepted);
+    EXPECT_EQ(wrong.text, u"密码错误，请重新输入");
+    EXPECT_EQ(wrong.title, u"电影.avi.zlv");
 
-  EXPECT_TRUE(check(u"right").accepted);
+    EXPECT_TRUE(check(u"right").accepted);
 
-  // A candidate that no longer opens is not tested.
-  ASSERT_TRUE(platform::DeleteFileAt(container));
-  EXPECT_TRUE(check(u"wrong").accepted);
+    // A candidate that no longer opens is not tested.
+    ASSERT_TRUE(platform::DeleteFileAt(container));
+    EXPECT_TRUE(check(u"wrong").accepted);
+  }
+}
+
+// Only a remembered 1 ticks the strong-format box: nothing stored, or anything else, leaves
+// format 1, the default; the box's state is remembered as 1 or 0 and read back the same.
+TEST(ParametersRules, StrongFormatIsRememberedAsOneOnly) {
+  EXPECT_FALSE(StrongFormatRemembered(false, 1));
+  EXPECT_FALSE(StrongFormatRemembered(true, 0));
+  EXPECT_FALSE(StrongFormatRemembered(true, 2));
+  EXPECT_FALSE(StrongFormatRemembered(true, 0xFFFFFFFF));
+  EXPECT_TRUE(StrongFormatRemembered(true, 1));
+  for (bool ticked : {false, true}) EXPECT_EQ(StrongFormatRemembered(true, StrongFormatToRemember(ticked)), ticked);
 }
 
 }  // namespace

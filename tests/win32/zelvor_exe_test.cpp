@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/resources/resource.h"
+#include "crypto/container_reader.h"
 #include "crypto/encrypt_file.h"
 #include "crypto/rekey_undo.h"
 #include "platform/file_system.h"
@@ -18,6 +19,7 @@
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/program_run.h"
 #include "tests/win32/zelvor_exe_paths.h"
+#include "ui/file_row.h"
 
 namespace {
 
@@ -245,6 +247,111 @@ TEST_F(ZelvorExe, DecryptRollsBackAnInterruptedChange) {
   EXPECT_TRUE(ReadBytes(container) == oldBytes) << "the old header and check value are not back";
 }
 
+// Strong containers (format 2) in the list and the batch: their row shows the container's own
+// name in place of the hidden stored name, the parameters dialog checks the password against
+// the first, and the one the password does not open asks for its own.
+TEST_F(ZelvorExe, DecryptsStrongContainers) {
+  const std::string first = test_support::PatternBytes(150000, 3), second = test_support::PatternBytes(65536, 4);
+  ASSERT_TRUE(test_support::MakeStrongContainer(Data(u"强一.zlv"), u"电影 一.avi", first, u"right"));
+  ASSERT_TRUE(test_support::MakeStrongContainer(Data(u"强二.ZLV"), u"电影 二.avi", second, u"其他"));
+  ASSERT_TRUE(PutClipboardList({u"强一.zlv", u"强二.ZLV"}));
+
+  ProgramRun run(program, u"decrypt -path " + Quoted(data) + u" -clip");
+  ASSERT_TRUE(run.started());
+  HWND wizard = WaitForDialog(run.thread(), u"解密参数设置");
+  ASSERT_TRUE(wizard);
+  HWND main = MainWindow(run.thread());
+  ASSERT_TRUE(main);
+  HWND list = GetDlgItem(main, IDC_FILE_LIST);
+  ASSERT_EQ(RowCount(list), 2);
+  EXPECT_EQ(ListText(list, run.process(), 0, kColumnType), u"ZLV");
+  EXPECT_EQ(ListText(list, run.process(), 0, kColumnStoredName), u"强一");
+  EXPECT_EQ(ListText(list, run.process(), 1, kColumnStoredName), u"强二");
+
+  SetItemText(wizard, IDC_WIZARD_PASSWORD, u"wrong");
+  Click(wizard, IDOK);
+  MessageBoxSeen refused = AnswerMessageBox(run.thread(), wizard, IDOK);
+  EXPECT_EQ(refused.title, u"强一.zlv");
+  EXPECT_EQ(refused.text, u"密码错误，请重新输入");
+  SetItemText(wizard, IDC_WIZARD_PASSWORD, u"right");
+  Click(wizard, IDOK);
+
+  HWND asked = WaitForDialog(run.thread(), u"ZelVOR 解密文件");
+  ASSERT_TRUE(asked) << "no password asked for the second container";
+  EXPECT_EQ(EditText(asked, IDC_FILE_NAME), u"强二.ZLV");
+  SetItemText(asked, IDC_PASSWORD, u"right");
+  Click(asked, IDOK);
+  EXPECT_EQ(AnswerMessageBox(run.thread(), asked, IDOK).text, u"密码错误，请重新输入");
+  SetItemText(asked, IDC_PASSWORD, u"其他");
+  Click(asked, IDOK);
+  EXPECT_EQ(run.WaitForExit(), 0u);
+  EXPECT_TRUE(ReadBytes(Data(u"电影 一.avi")) == first);
+  EXPECT_TRUE(ReadBytes(Data(u"电影 二.avi")) == second);
+}
+
+bool BoxTicked(HWND dialog, int id) { return SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+// The strong-format box of the encrypt parameters, remembered per user, so kept out of the other
+// tests' way before and after.
+void ForgetStrongFormatSetting() { RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Zelvor", L"StrongFormat"); }
+
+// The format written, told by the magic, and the plain bytes read back through the container reader.
+int WrittenFormat(const std::u16string& path, const char16_t* password, std::string* plain) {
+  CContainerReader reader;
+  if (!reader.Open(path.c_str()) || !reader.CheckPassword(password)) return 0;
+  plain->assign(reader.PlainSize(), '\0');
+  uint32_t done = 0;
+  if (!reader.Read(0, &(*plain)[0], static_cast<uint32_t>(plain->size()), &done) || done != plain->size()) return 0;
+  return reader.Format();
+}
+
+// Unticked at first; ticked, the run writes strong containers and the next dialog opens ticked;
+// unticked again, the run writes format 1. The box is not offered for decrypting.
+TEST_F(ZelvorExe, StrongFormatBoxIsRememberedAndChoosesTheFormat) {
+  ForgetStrongFormatSetting();
+  const std::string plain = test_support::PatternBytes(70000, 9);
+  const struct {
+    const char16_t* file;
+    bool tickedAtStart, tick;
+    int format;
+  } runs[] = {{u"一.avi", false, true, 2}, {u"二.avi", true, false, 1}, {u"三.avi", false, false, 1}};
+  for (const auto& r : runs) {
+    SCOPED_TRACE(Utf8(r.file));
+    ASSERT_TRUE(WriteBytes(Data(r.file), plain));
+    ProgramRun run(program, u"encrypt -path " + Quoted(data) + u" -file " + Quoted(r.file));
+    ASSERT_TRUE(run.started());
+    HWND wizard = WaitForDialog(run.thread(), u"加密参数设置");
+    ASSERT_TRUE(wizard);
+    HWND box = GetDlgItem(wizard, IDC_WIZARD_STRONG_FORMAT);
+    EXPECT_TRUE(IsWindowVisible(box));
+    EXPECT_EQ(EditText(wizard, IDC_WIZARD_STRONG_FORMAT), u"使用加强格式（旧版本无法打开）");
+    EXPECT_EQ(BoxTicked(wizard, IDC_WIZARD_STRONG_FORMAT), r.tickedAtStart);
+    if (r.tick != r.tickedAtStart) {
+      Click(wizard, IDC_WIZARD_STRONG_FORMAT);
+      EXPECT_TRUE(WaitUntil([&] { return BoxTicked(wizard, IDC_WIZARD_STRONG_FORMAT) == r.tick; }));
+    }
+    SetItemText(wizard, IDC_WIZARD_PASSWORD, u"密 pw");
+    SetItemText(wizard, IDC_WIZARD_CONFIRMATION, u"密 pw");
+    Click(wizard, IDOK);
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    std::string back;
+    EXPECT_EQ(WrittenFormat(Data(std::u16string(r.file) + u".zlv"), u"密 pw", &back), r.format);
+    EXPECT_TRUE(back == plain);
+  }
+
+  ASSERT_TRUE(test_support::MakeContainer(Data(u"c.zlv"), u"c", "c", u"pw"));
+  ProgramRun run(program, u"decrypt -path " + Quoted(data) + u" -file c.zlv");
+  ASSERT_TRUE(run.started());
+  HWND wizard = WaitForDialog(run.thread(), u"解密参数设置");
+  ASSERT_TRUE(wizard);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(wizard, IDC_WIZARD_STRONG_FORMAT)));
+  Click(wizard, IDCANCEL);
+  ASSERT_TRUE(WaitGone(wizard));
+  PostMessageW(MainWindow(run.thread()), WM_CLOSE, 0, 0);
+  EXPECT_EQ(run.WaitForExit(), 0u);
+  ForgetStrongFormatSetting();
+}
+
 // A file named on the command line that is not there is an unusable row, and the command says
 // there is nothing to encrypt.
 TEST_F(ZelvorExe, MissingFileIsAnUnusableRow) {
@@ -262,12 +369,14 @@ TEST_F(ZelvorExe, MissingFileIsAnUnusableRow) {
   EXPECT_EQ(run.WaitForExit(), 0u);
 }
 
-// All rows are selected and re-keyed under the password typed once; each row says how it went.
+// All rows are selected and re-keyed under the password typed once, a strong container (format 2)
+// among them; each row says how it went.
 TEST_F(ZelvorExe, ModifyRekeysEveryRow) {
   ASSERT_TRUE(test_support::MakeContainer(Data(u"c.zlv"), u"c", "c", u"old"));
   ASSERT_TRUE(test_support::MakeContainer(Data(u"d.zlv"), u"d", "d", u"another"));
   ASSERT_TRUE(WriteBytes(Data(u"e.avi"), "plain"));
-  ASSERT_TRUE(PutClipboardList({u"d.zlv", u"e.avi"}));
+  ASSERT_TRUE(test_support::MakeStrongContainer(Data(u"s.zlv"), u"s", "strong", u"old"));
+  ASSERT_TRUE(PutClipboardList({u"d.zlv", u"e.avi", u"s.zlv"}));
 
   ProgramRun run(program, u"modify -path " + Quoted(data) + u" -file c.zlv -clip");
   ASSERT_TRUE(run.started());
@@ -276,8 +385,8 @@ TEST_F(ZelvorExe, ModifyRekeysEveryRow) {
   HWND main = MainWindow(run.thread());
   ASSERT_TRUE(main);
   HWND list = GetDlgItem(main, IDC_FILE_LIST);
-  ASSERT_EQ(RowCount(list), 3);
-  for (int row = 0; row < 3; ++row) EXPECT_TRUE(RowSelected(list, row)) << row;
+  ASSERT_EQ(RowCount(list), 4);
+  for (int row = 0; row < 4; ++row) EXPECT_TRUE(RowSelected(list, row)) << row;
 
   SetItemText(dialog, IDC_OLD_PASSWORD, u"old");
   RefusedForTheCodePage(run, dialog, IDC_NEW_PASSWORD, IDC_NEW_CONFIRMATION);
@@ -288,6 +397,7 @@ TEST_F(ZelvorExe, ModifyRekeysEveryRow) {
   EXPECT_EQ(ListText(list, run.process(), 0, 1), u"完成");
   EXPECT_EQ(ListText(list, run.process(), 1, 1), u"密码错误");
   EXPECT_EQ(ListText(list, run.process(), 2, 1), u"打开失败");
+  EXPECT_EQ(ListText(list, run.process(), 3, 1), u"完成");
 
   // Closing the window ends the program: no password is asked, no batch runs.
   PostMessageW(main, WM_CLOSE, 0, 0);
@@ -298,6 +408,9 @@ TEST_F(ZelvorExe, ModifyRekeysEveryRow) {
   container.Close();
   ASSERT_TRUE(container.Open(Data(u"d.zlv").c_str()));
   EXPECT_TRUE(container.CheckPassword(u"another"));
+  CContainerReader strong;
+  ASSERT_TRUE(strong.Open(Data(u"s.zlv").c_str()));
+  EXPECT_TRUE(strong.CheckPassword(u"new"));
 }
 
 // Enter ends nothing, so it cannot start a batch; the close box ends the program.

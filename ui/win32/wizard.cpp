@@ -24,10 +24,12 @@ void CWizard::DoDataExchange(bool save) {
     outputFolder = GetItemText(IDC_WIZARD_FOLDER);
     password = GetItemText(IDC_WIZARD_PASSWORD);
     confirmation = GetItemText(IDC_WIZARD_CONFIRMATION);
+    strongFormat = encrypt && IsDlgButtonChecked(Handle(), IDC_WIZARD_STRONG_FORMAT) == BST_CHECKED;
   } else {
     SetItemText(IDC_WIZARD_FOLDER, outputFolder);
     SetItemText(IDC_WIZARD_PASSWORD, password);
     SetItemText(IDC_WIZARD_CONFIRMATION, confirmation);
+    CheckDlgButton(Handle(), IDC_WIZARD_STRONG_FORMAT, strongFormat ? BST_CHECKED : BST_UNCHECKED);
   }
 }
 
@@ -36,6 +38,7 @@ BOOL CWizard::OnInitDialog() {
   if (!encrypt) {
     ShowWindow(Item(IDC_WIZARD_CONFIRMATION), SW_HIDE);
     ShowWindow(Item(IDC_WIZARD_CONFIRMATION_LABEL), SW_HIDE);
+    ShowWindow(Item(IDC_WIZARD_STRONG_FORMAT), SW_HIDE);
   }
   DoDataExchange(false);
   return TRUE;

@@ -1,8 +1,8 @@
 #pragma once
 // CWizard, the parameters dialog of an encryption or decryption: the output folder (typed, or
 // picked with 浏览(B)..) and the password, typed twice in encrypt mode. In decrypt mode the
-// password must open containerPath, the first container of the list. After IDOK the caller
-// reads outputFolder and password.
+// password must open containerPath, the first container of the list; in encrypt mode a check box
+// asks for the strong format. After IDOK the caller reads outputFolder, password and strongFormat.
 #include <string>
 
 #include "gui/win32/dialog.h"
@@ -20,6 +20,7 @@ class CWizard : public CDialog {
   std::u16string password;
   std::u16string confirmation;
   std::u16string containerPath;  // decrypt mode; empty in encrypt mode
+  bool strongFormat = false;     // encrypt mode: the strong-format box, shown ticked when true
 
  protected:
   BOOL OnInitDialog() override;

@@ -9,6 +9,7 @@
 #include "registration/win32/registration.h"
 #include "batch/win32/dialog_change_pwd.h"
 #include "ui/file_commands.h"
+#include "ui/win32/strong_format_setting.h"
 #include "ui/win32/wizard.h"
 
 namespace {
@@ -49,8 +50,11 @@ void CZelvorDlg::RunBatchCommand(bool encrypt) {
   if (!encrypt) wizard.containerPath = candidate;
   if (args->sourceFolder.empty()) args->sourceFolder = CandidateFolder(candidate);
   wizard.SetOutputFolder(args->sourceFolder);
+  if (encrypt) wizard.strongFormat = LoadStrongFormatSetting();
   if (wizard.DoModal() != IDOK) return;
-  FillBatchRequest(args, encrypt, fileList.UsablePaths(), wizard.outputFolder, wizard.password);
+  if (encrypt) SaveStrongFormatSetting(wizard.strongFormat);
+  FillBatchRequest(args, encrypt, fileList.UsablePaths(), wizard.outputFolder, wizard.password,
+                   wizard.strongFormat);
   EndDialog(IDOK);
 }
 

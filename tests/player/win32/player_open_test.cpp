@@ -12,6 +12,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/file_system.h"
 #include "platform/path.h"
 #include "player/win32/mf_byte_stream_handler.h"
 #include "player/win32/tesmora_class.h"
@@ -136,10 +137,17 @@ std::string Expected(const std::string& plain, const Range& range) {
   return range.offset >= plain.size() ? std::string() : plain.substr(range.offset, range.size);
 }
 
-class PlayerStreamTest : public PlayerOpenTest {
+// Each stream test reads a format-1 container and a strong one (format 2) holding the same
+// plain bytes. Tesmora.dll is loaded from the build's folder, not this program's, as a player
+// loads it from where it was installed.
+class PlayerStreamTest : public PlayerOpenTest, public testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     PlayerOpenTest::SetUp();
+    if (GetParam() == 2) {
+      ASSERT_TRUE(platform::DeleteFileAt(containerPath));
+      ASSERT_TRUE(test_support::MakeStrongContainer(containerPath, u"clip.avi", plain, kPassword));
+    }
     ASSERT_EQ(OpenDriven([](HWND dialog) { Answer(dialog, kPassword); }, &source), S_OK);
     ASSERT_TRUE(CStandInSource::From(source.Get()));
     stream = CStandInSource::From(source.Get())->stream;
@@ -154,7 +162,7 @@ class PlayerStreamTest : public PlayerOpenTest {
   ComPtr<IMFByteStream> stream;
 };
 
-TEST_F(PlayerStreamTest, SynchronousReadsGiveThePlainBytesAndMoveThePosition) {
+TEST_P(PlayerStreamTest, SynchronousReadsGiveThePlainBytesAndMoveThePosition) {
   for (const Range& range : ReadRanges()) {
     SCOPED_TRACE(testing::Message() << "offset " << range.offset << " size " << range.size);
     ASSERT_EQ(stream->SetCurrentPosition(range.offset), S_OK);
@@ -169,7 +177,7 @@ TEST_F(PlayerStreamTest, SynchronousReadsGiveThePlainBytesAndMoveThePosition) {
   }
 }
 
-TEST_F(PlayerStreamTest, AsynchronousReadsGiveThePlainBytesAndReadOn) {
+TEST_P(PlayerStreamTest, AsynchronousReadsGiveThePlainBytesAndReadOn) {
   for (const Range& range : ReadRanges()) {
     SCOPED_TRACE(testing::Message() << "offset " << range.offset << " size " << range.size);
     ASSERT_EQ(stream->SetCurrentPosition(range.offset), S_OK);
@@ -197,7 +205,7 @@ TEST_F(PlayerStreamTest, AsynchronousReadsGiveThePlainBytesAndReadOn) {
   }
 }
 
-TEST_F(PlayerStreamTest, SeekingEndAndWritesFollowTheByteStreamRules) {
+TEST_P(PlayerStreamTest, SeekingEndAndWritesFollowTheByteStreamRules) {
   QWORD position = 0;
   EXPECT_EQ(stream->SetCurrentPosition(kPlainSize + 1), E_INVALIDARG);
   EXPECT_EQ(stream->Seek(msoBegin, 1000, 0, &position), S_OK);
@@ -220,6 +228,9 @@ TEST_F(PlayerStreamTest, SeekingEndAndWritesFollowTheByteStreamRules) {
   EXPECT_EQ(stream->Close(), S_OK);
   EXPECT_EQ(stream->Read(&byte, 1, &count), MF_E_SHUTDOWN);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, PlayerStreamTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) { return "Format" + std::to_string(info.param); });
 
 // A player's window on a thread of its own, which either runs its message loop or is busy
 // (waits on something without handling messages, as a player opening synchronously would).
