@@ -3,6 +3,7 @@
 #include <string>
 
 #include "crypto/container_reader.h"
+#include "crypto/container_v2_rekey.h"
 #include "crypto/encrypt_file.h"
 #include "crypto/password_keys.h"
 #include "platform/codepage.h"
@@ -84,13 +85,15 @@ PasswordVerdict CheckContainerPassword(const std::u16string& password,
 
 PasswordVerdict CheckPasswordChange(const std::u16string& oldPassword, const std::u16string& newPassword,
                                     const std::u16string& confirmation, const std::u16string& containerPath,
-                                    const std::u16string& programName) {
+                                    const std::u16string& programName, bool anyFormatOne) {
   if (oldPassword.empty()) return Refuse(PasswordProblem::kOldEmpty, programName, MessageIcon::kNone);
   if (newPassword.empty()) return Refuse(PasswordProblem::kEmpty, programName, MessageIcon::kNone);
   if (confirmation.empty()) return Refuse(PasswordProblem::kConfirmationEmpty, programName, MessageIcon::kNone);
   if (newPassword != confirmation) return Refuse(PasswordProblem::kNewRepeatDiffers, programName, MessageIcon::kNone);
-  PasswordVerdict fits = CheckPasswordFitsCodePage(newPassword, programName, MessageIcon::kNone);
-  if (!fits.accepted) return fits;
+  if (anyFormatOne && !IsStrongContainerFile(containerPath)) {
+    PasswordVerdict fits = CheckPasswordFitsCodePage(newPassword, programName, MessageIcon::kNone);
+    if (!fits.accepted) return fits;
+  }
   if (PasswordOpensContainer(containerPath, oldPassword) == 0)
     return Refuse(PasswordProblem::kWrong, platform::FileNamePart(containerPath), MessageIcon::kNone);
   return Accept();

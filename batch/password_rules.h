@@ -50,9 +50,11 @@ PasswordVerdict CheckContainerPassword(const std::u16string& password,
 // Old and new password of the container at containerPath (the change-password dialog). A
 // container that cannot be opened accepts any old password: the command reports it later. Only
 // the new password must fit the code page: the old one opens what exists.
+// A format-2 container hashes its password as typed: the code page does not matter for it, nor
+// where the caller says that no container of the change is of format 1 (anyFormatOne false).
 PasswordVerdict CheckPasswordChange(const std::u16string& oldPassword, const std::u16string& newPassword,
                                     const std::u16string& confirmation, const std::u16string& containerPath,
-                                    const std::u16string& programName);
+                                    const std::u16string& programName, bool anyFormatOne = true);
 
 // Whether password opens the container at path, of either format: 1 it does, 0 it does not, -1
 // the path does not open as a container. A format-1 container is opened for writing, as the

@@ -111,7 +111,7 @@ int RunBatchCommand(const BatchPlan& plan, CConsole& console) {
     if (end == RunEnd::kFileDone && !frontEnd.FileFailed() && !frontEnd.FileSkipped()) {
       ++done;
       if (!plan.quiet) console.Output(plan.files[i] + u" -> " + frontEnd.Destination());
-      if (plan.encrypt) NoteNameLoss(plan.files[i], console);
+      if (plan.encrypt && plan.format != 2) NoteNameLoss(plan.files[i], console);
     }
     if (end == RunEnd::kDiskError || end == RunEnd::kInterrupted || frontEnd.Cancelled()) break;
   }

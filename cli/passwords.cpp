@@ -4,6 +4,7 @@
 #include "cli/failure_causes.h"
 #include "cli/password_source.h"
 #include "cli/messages.h"
+#include "crypto/container_v2_rekey.h"
 #include "crypto/encrypt_file.h"
 #include "crypto/password_keys.h"
 #include "platform/errors.h"
@@ -96,6 +97,20 @@ std::u16string VerdictText(const PasswordVerdict& verdict) {
   return u"";
 }
 
+// Whether a new password would be hashed in the code page for any of containers: one is not a
+// format-2 container (or cannot be read, and so is judged as format 1 would be).
+bool AnyFormatOneContainer(const std::vector<std::u16string>& containers) {
+  for (const std::u16string& path : containers)
+    if (!IsStrongContainerFile(path)) return true;
+  return false;
+}
+
+bool PasswordFitsForNewContainers(CConsole& console, const std::u16string& password) {
+  PasswordVerdict verdict = CheckPasswordFitsCodePage(password, kProgramName, MessageIcon::kNone);
+  if (!verdict.accepted) ReportVerdict(console, verdict);
+  return verdict.accepted;
+}
+
 Obtained ReadPasswordFile(CConsole& console, const std::u16string& path, std::u16string* password) {
   std::string bytes;
   uint32_t readError = 0;
@@ -110,11 +125,12 @@ Obtained ReadPasswordFile(CConsole& console, const std::u16string& path, std::u1
   return Obtained::kRefused;
 }
 
-Obtained ObtainNewPassword(CConsole& console, const std::u16string& passwordFile, std::u16string* password) {
+Obtained ObtainNewPassword(CConsole& console, const std::u16string& passwordFile, std::u16string* password,
+                           bool hashedInCodePage) {
   if (!passwordFile.empty()) {
     Obtained read = ReadPasswordFile(console, passwordFile, password);
     if (read != Obtained::kOk) return read;
-    PasswordVerdict verdict = CheckNewPassword(*password, *password, kProgramName);
+    PasswordVerdict verdict = CheckNewPassword(*password, *password, kProgramName, hashedInCodePage);
     if (verdict.accepted) return Obtained::kOk;
     ReportVerdict(console, verdict);
     return Obtained::kRefused;
@@ -125,7 +141,7 @@ Obtained ObtainNewPassword(CConsole& console, const std::u16string& passwordFile
     Obtained typed = Ask(console, Text(Message::kEnterPassword), password);
     if (typed == Obtained::kOk) typed = Ask(console, Text(Message::kRepeatPassword), &confirmation);
     if (typed != Obtained::kOk) return typed;
-    PasswordVerdict verdict = CheckNewPassword(*password, confirmation, kProgramName);
+    PasswordVerdict verdict = CheckNewPassword(*password, confirmation, kProgramName, hashedInCodePage);
     WipePassword(&confirmation);
     if (verdict.accepted) return Obtained::kOk;
     ReportVerdict(console, verdict);
@@ -165,7 +181,9 @@ Obtained ObtainPasswordChange(CConsole& console, const std::u16string& oldFile, 
   if (read != Obtained::kOk) return read;
   // What came from files is judged now: typing the others again could not mend it.
   std::u16string oldProbe = oldGiven ? *oldPassword : u"?", newProbe = newGiven ? *newPassword : u"?";
-  PasswordVerdict verdict = CheckPasswordChange(oldProbe, newProbe, newProbe, std::u16string(), kProgramName);
+  const bool anyFormatOne = AnyFormatOneContainer(containers);
+  PasswordVerdict verdict =
+      CheckPasswordChange(oldProbe, newProbe, newProbe, std::u16string(), kProgramName, anyFormatOne);
   WipePassword(&oldProbe);
   WipePassword(&newProbe);
   if (!verdict.accepted) ReportVerdict(console, verdict);
@@ -180,7 +198,7 @@ Obtained ObtainPasswordChange(CConsole& console, const std::u16string& oldFile, 
     if (typed == Obtained::kOk && !newGiven) typed = Ask(console, Text(Message::kNewPassword), newPassword);
     if (typed == Obtained::kOk && !newGiven) typed = Ask(console, Text(Message::kRepeatPassword), &confirmation);
     if (typed != Obtained::kOk) return typed;
-    verdict = CheckPasswordChange(*oldPassword, *newPassword, confirmation, testedContainer, kProgramName);
+    verdict = CheckPasswordChange(*oldPassword, *newPassword, confirmation, testedContainer, kProgramName, anyFormatOne);
     WipePassword(&confirmation);
     if (verdict.accepted) return Obtained::kOk;
     ReportVerdict(console, verdict);

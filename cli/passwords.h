@@ -19,8 +19,13 @@ enum class Obtained {
 Obtained ReadPasswordFile(CConsole& console, const std::u16string& path, std::u16string* password);
 
 // A password for new containers: from the file, or typed twice on the terminal until it passes
-// the rules of setting a password.
-Obtained ObtainNewPassword(CConsole& console, const std::u16string& passwordFile, std::u16string* password);
+// the rules of setting a password. Only a password hashed in the code page (format 1's) must fit it.
+Obtained ObtainNewPassword(CConsole& console, const std::u16string& passwordFile, std::u16string* password,
+                           bool hashedInCodePage = true);
+
+// Whether the code page holds password exactly, as a format-1 container's password must be; says
+// why not on the console.
+bool PasswordFitsForNewContainers(CConsole& console, const std::u16string& password);
 
 // A password that opens containers: from the file, or typed on the terminal. When
 // testOnFirstContainer is set, a typed password must open the first of containers that opens

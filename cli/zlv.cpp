@@ -90,7 +90,7 @@ int RunEncryptOrDecrypt(const ZlvOptions& options, const std::vector<std::u16str
   plan.answers.keepBoth = options.keepBoth;
   plan.answers.quiet = plan.quiet = options.quiet;
   if (!options.outputFolder.empty() && !ResolveOutputFolder(options.outputFolder, console, &plan.outputFolder)) return 2;
-  Obtained obtained = plan.encrypt ? ObtainNewPassword(console, options.passwordFile, &plan.password)
+  Obtained obtained = plan.encrypt ? ObtainNewPassword(console, options.passwordFile, &plan.password, plan.format != 2)
                                    : ObtainPassword(console, options.passwordFile, files, true, &plan.password);
   int status = obtained == Obtained::kOk ? RunBatchCommand(plan, console) : ExitStatus(obtained, console);
   WipePassword(&plan.password);
@@ -125,9 +125,12 @@ int RunConvertCommand(const ZlvOptions& options, const std::vector<std::u16strin
   plan.quiet = options.quiet;
   Obtained obtained = ObtainPassword(console, options.passwordFile, files, true, &plan.password);
   if (obtained == Obtained::kOk && !options.newPasswordFile.empty())
-    obtained = ObtainNewPassword(console, options.newPasswordFile, &plan.newPassword);
+    obtained = ObtainNewPassword(console, options.newPasswordFile, &plan.newPassword, plan.format == 1);
   else if (obtained == Obtained::kOk)
     plan.newPassword = plan.password;
+  // A container turned into format 1 hashes its password in the code page: it must hold it.
+  if (obtained == Obtained::kOk && plan.format == 1 && !PasswordFitsForNewContainers(console, plan.newPassword))
+    obtained = Obtained::kRefused;
   int status = obtained == Obtained::kOk ? RunConvert(files, plan, console) : ExitStatus(obtained, console);
   WipePassword(&plan.password);
   WipePassword(&plan.newPassword);

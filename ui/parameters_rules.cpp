@@ -21,14 +21,17 @@ PasswordVerdict Refuse(const char16_t* text, const std::u16string& title) {
 
 PasswordVerdict CheckWizardInput(int encrypt, const std::u16string& outputFolder, const std::u16string& password,
                                  const std::u16string& confirmation, const std::u16string& containerPath,
-                                 const std::u16string& programName) {
+                                 const std::u16string& programName, bool strongFormat) {
   if (outputFolder.empty()) return Refuse(kFolderEmpty, programName);
   if (password.empty()) return Refuse(kPasswordEmpty, programName);
   if (encrypt) {
     if (confirmation.empty()) return Refuse(kConfirmationEmpty, programName);
     if (password != confirmation) return Refuse(kPasswordsDiffer, programName);
-    PasswordVerdict fits = CheckPasswordFitsCodePage(password, programName, MessageIcon::kNone);
-    if (!fits.accepted) return fits;
+    // The strong format hashes the password as typed; format 1 hashes it in the code page.
+    if (!strongFormat) {
+      PasswordVerdict fits = CheckPasswordFitsCodePage(password, programName, MessageIcon::kNone);
+      if (!fits.accepted) return fits;
+    }
   }
   if (!containerPath.empty() && PasswordOpensContainer(containerPath, password) == 0)
     return Refuse(kPasswordWrong, platform::FileNamePart(containerPath));

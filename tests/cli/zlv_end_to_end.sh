@@ -213,6 +213,21 @@ weak_passwords() {
   said "cannot hold its name, which is stored as ??.txt; --codepage 936 would keep it" \
     "无法表示它的文件名，保存为 ??.txt；--codepage 936 可以保留原名" || fail "no word of the stored name's loss"
   [ -e 旅行.txt.zlv ] || fail "the file with the lossy name was not encrypted"
+
+  # Format 2 hashes the password as typed and keeps the name in UTF-8: the code page does not
+  # matter to it, neither in encrypt nor in passwd. Turned into format 1, the password must fit.
+  mkdir strong
+  cp 旅行.txt strong/旅行.txt
+  new_logs
+  expect 0 zlv encrypt --codepage 1252 --format 2 --cost 1,64,1 --password-file chinese strong/旅行.txt
+  ! said "cannot hold its name" "无法表示它的文件名" || fail "a format-2 container's name was said to be lost"
+  expect 0 zlv passwd --codepage 1252 --password-file chinese --new-password-file fullwidth strong/旅行.txt.zlv
+  expect 0 zlv check --codepage 1252 --password-file fullwidth strong/旅行.txt.zlv
+  cp strong/旅行.txt.zlv strong.before
+  new_logs
+  expect 2 zlv convert --codepage 1252 --format 1 --password-file fullwidth strong/旅行.txt.zlv
+  refused "convert to format 1 with a password the code page cannot hold"
+  cmp -s strong.before strong/旅行.txt.zlv || fail "the refused convert changed the container"
 }
 
 ctrl_c() {

@@ -47,7 +47,7 @@ BOOL CWizard::OnInitDialog() {
 void CWizard::OnOK() {
   DoDataExchange(true);
   PasswordVerdict verdict =
-      CheckWizardInput(encrypt, outputFolder, password, confirmation, containerPath, ProgramName());
+      CheckWizardInput(encrypt, outputFolder, password, confirmation, containerPath, ProgramName(), strongFormat);
   if (!verdict.accepted) {
     ShowVerdict(Handle(), verdict);
     return;
