@@ -20,6 +20,7 @@ TEST(ParametersRules, ChecksInOrder) {
     const char16_t* password;
     const char16_t* confirmation;
     const char16_t* message;  // null: accepted
+    bool strongFormat = false;
   } cases[] = {
       {"all empty", 1, u"", u"", u"", u"保存路径不能为空"},
       {"folder empty though passwords match", 1, u"", u"pw", u"pw", u"保存路径不能为空"},
@@ -36,9 +37,10 @@ TEST(ParametersRules, ChecksInOrder) {
       {"a new password the code page only approximates", 1, u"D:\\o", u"\uff50w", u"\uff50w",
        u"密码中有代码页 1252 无法表示的字符，请换用其他字符重新输入"},
       {"a password to decrypt with is taken as typed", 0, u"D:\\o", u"密码", u"", nullptr},
+      {"the strong format takes the password as typed", 1, u"D:\\o", u"密码", u"密码", nullptr, true},
   };
   for (const auto& c : cases) {
-    PasswordVerdict verdict = CheckWizardInput(c.encrypt, c.folder, c.password, c.confirmation, u"", u"zelvor");
+    PasswordVerdict verdict = CheckWizardInput(c.encrypt, c.folder, c.password, c.confirmation, u"", u"zelvor", c.strongFormat);
     EXPECT_EQ(verdict.accepted, c.message == nullptr) << c.name;
     if (!c.message) continue;
     EXPECT_EQ(verdict.text, c.message) << c.name;
