@@ -285,8 +285,13 @@ TEST_F(SafeOutputsTest, LongStoredNameFindsAFreePartialName) {
   CZelvorArgs request = Request(0, out, {container});
   CScriptedFrontEnd frontEnd;
   CBatchDriver driver(&frontEnd);
+  // Held open, as a live run holds its partial output: no leftover of a killed run, so it stays.
+  platform::FileHandle held =
+      platform::FileOpen(taken.c_str(), platform::kAccessReadWrite, platform::kShareNone, platform::kOpenExisting);
+  ASSERT_NE(held, nullptr);
   ASSERT_EQ(driver.Begin(&request), 1);
   ASSERT_TRUE(TickUntilEnded(driver)) << "the batch did not end within a minute";
+  platform::FileClose(held);
   EXPECT_TRUE(frontEnd.messages.empty());
   std::vector<std::u16string> listing = {expected, platform::FileNamePart(taken)};
   std::sort(listing.begin(), listing.end());
