@@ -632,7 +632,7 @@ passwd_crash() {
   # at each of these 7 calls, and none beyond. A format-2 change writes its header's key bytes in
   # one write: 6 calls.
   local call n status kills=0 points=7
-  [ "$*" = "${*/--format 2/}" ] || points=6
+  [[ " $* " != *" --format 2 "* ]] || points=6
   for call in write fsync unlink; do
     for n in $(seq 20); do
       cell="passwd killed at $call #$n"
