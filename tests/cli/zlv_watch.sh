@@ -279,8 +279,34 @@ mount_over_its_folder() {
   cmp a.bin <(zlv cat --password-file pw mnt/a.bin.zlv) || fail "the container is not as it was after the unmount"
 }
 
+# A format-2 container with one byte changed in its second chunk: no byte of that chunk reaches
+# anyone. zlv cat gives at most the first chunk, then stops saying where; the mount answers a read
+# of the damaged chunk with an I/O error and still serves the chunk before it.
+damaged_strong() {
+  require_fuse
+  printf 'secret\n' >pw
+  head -c 200000 /dev/urandom >movie.avi
+  zlv encrypt -q --format 2 --cost 1,64,1 --password-file pw movie.avi
+  # The header and the enciphered name take 132 + 9 bytes, the first chunk 65,552: 70,000 is in the second.
+  printf '\xff' | dd of=movie.avi.zlv bs=1 seek=70000 conv=notrunc status=none
+  local status=0
+  zlv cat --password-file pw movie.avi.zlv >out.bin 2>err.txt || status=$?
+  [ "$status" != 0 ] || fail "zlv cat of a damaged container ended with status 0"
+  grep -q "damaged at plain offset 65536" err.txt || { cat err.txt >&2; fail "zlv cat did not say where the damage is"; }
+  local given
+  given=$(stat -c %s out.bin)
+  ((given <= 65536)) && cmp -s out.bin <(head -c "$given" movie.avi) ||
+    fail "zlv cat gave $given bytes, not only plain bytes of the first chunk"
+  mount_in_foreground movie.avi movie.avi.zlv
+  cmp -s <(head -c 65536 mnt/movie.avi) <(head -c 65536 movie.avi) || fail "the mount served the first chunk wrong"
+  ! dd if=mnt/movie.avi of=/dev/null bs=65536 skip=1 count=1 status=none 2>dd.err ||
+    fail "the mount served the damaged chunk"
+  grep -q "Input/output error" dd.err || fail "the damaged chunk's read failed otherwise: $(cat dd.err)"
+  stop_mount
+}
+
 case "$section" in
-  cat_pipe | mount_files | mount_ctrl_c | mount_replaced | mount_over_its_folder) "$section" ;;
+  cat_pipe | mount_files | mount_ctrl_c | mount_replaced | mount_over_its_folder | damaged_strong) "$section" ;;
   *) fail "unknown section $section" ;;
 esac
 echo "ok: $section"
