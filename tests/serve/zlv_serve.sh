@@ -286,6 +286,32 @@ rewritten() {
   stop_server "$url"
 }
 
+# A format-2 container with one byte changed in its second chunk: a response never carries a
+# byte of that chunk. The whole file ends short of its length after at most the first chunk's
+# plain bytes; a range inside the first chunk is served whole; one inside the second gets none.
+damaged_strong() {
+  head -c 200000 /dev/urandom >a.mp4
+  printf 'secret\n' >pw
+  ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" encrypt -q --format 2 --cost 1,64,1 --password-file pw a.mp4
+  # The header and the enciphered name take 132 + 5 bytes, the first chunk 65,552: 70,000 is in the second.
+  printf '\xff' | dd of=a.mp4.zlv bs=1 seek=70000 conv=notrunc status=none
+  start_server a.mp4.zlv
+  local url status=0 given
+  url=$(head -n 1 <<<"$urls")
+  : >whole.bin
+  curl -s -m 60 "$url" -o whole.bin || status=$?
+  [ "$status" != 0 ] || fail "the damaged container was served whole"
+  given=$(stat -c %s whole.bin)
+  ((given <= 65536)) && cmp -s whole.bin <(head -c "$given" a.mp4) ||
+    fail "the response carried $given bytes, not only plain bytes of the first chunk"
+  curl -s -m 60 -r 100-60099 "$url" | cmp - <(slice a.mp4 100 60099) || fail "a range in the first chunk differs"
+  status=0
+  : >range.bin
+  curl -s -m 60 -r 70000-70099 "$url" -o range.bin || status=$?
+  [ "$status" != 0 ] && [ ! -s range.bin ] || fail "a range in the damaged chunk gave $(stat -c %s range.bin) bytes (curl $status)"
+  stop_server "$url"
+}
+
 # zlv serve's token is new on every run.
 tokens() {
   head -c 1000 /dev/urandom >x.mp4
@@ -376,7 +402,8 @@ play() {
 }
 
 case $section in
-  http | http_refusals | media | browser | play | rewritten | tokens | other_user | non_loopback | non_loopback_inside)
+  http | http_refusals | media | browser | play | rewritten | tokens | other_user | non_loopback | non_loopback_inside | \
+    damaged_strong)
     "$section" ;;
   *) fail "unknown section $section" ;;
 esac
