@@ -487,7 +487,9 @@ neighbours() {
   # A change held still between its writes (strace stops it at its third flush): check says a
   # change is in progress, not that one was interrupted; the change then ends well.
   if command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null; then
-    strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:signal=STOP:when=3 \
+    # LeakSanitizer cannot work under ptrace: an AddressSanitizer build checks no leaks here.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+      strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:signal=STOP:when=3 \
       env -u LC_ALL -u LC_MESSAGES LANG="$zlv_locale" "$ZLV" passwd -q --password-file pw --new-password-file new a.bin.zlv \
       >passwd.out 2>passwd.err &
     local tracer=$! changer=""

@@ -673,7 +673,7 @@ convert_crash() {
   for from in 1 2; do
     to=$((3 - from))
     for call in write fsync rename; do
-      for n in $(seq 12); do
+      for n in $(seq 40); do
         cell="convert to format $to killed at $call #$n"
         rm -rf c.zlv c.zlv*.partial out && mkdir out && cp "format$from.zlv" c.zlv
         status=0
@@ -688,7 +688,7 @@ convert_crash() {
         kills=$((kills + 1))
         echo "ok: $cell"
       done
-      [ "$status" = 0 ] || fail "zlv convert never got past $call #12"
+      [ "$status" = 0 ] || fail "zlv convert never got past $call #40"
     done
   done
   ((kills >= 6)) || fail "only $kills kill points"
@@ -700,7 +700,9 @@ convert_crash() {
 passwd_order() {
   cell="passwd's order of writes and flushes"
   rm -f c.zlv c.zlv.rekey-undo && cp original.zlv c.zlv
-  strace -f -qq -y -o trace.txt -e trace=openat,write,pwrite64,fsync,fdatasync,rename,unlink \
+  # LeakSanitizer cannot work under ptrace: an AddressSanitizer build checks no leaks here.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    strace -f -qq -y -o trace.txt -e trace=openat,write,pwrite64,fsync,fdatasync,rename,unlink \
     "${zlv_command[@]}" passwd -q --password-file pw --new-password-file new c.zlv >last.out 2>last.err ||
     { cat last.err >&2; fail "the traced change failed"; }
   local folder steps
