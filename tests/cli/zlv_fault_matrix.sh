@@ -630,9 +630,11 @@ passwd_crash() {
   # A format-1 change makes 3 writes (the undo file, the header, the check value), 3 flushes (the
   # undo file, its folder, the container) and 1 delete (the undo file), and renames nothing: a kill
   # at each of these 7 calls, and none beyond. A format-2 change writes its header's key bytes in
-  # one write: 6 calls.
-  local call n status kills=0 points=7
+  # one write: 6 calls. A sanitizer's runtime makes calls of its own, so there these are only the
+  # least number (the order check above still holds the change's own calls to theirs).
+  local call n status kills=0 points=7 sanitized=""
   [[ " $* " != *" --format 2 "* ]] || points=6
+  ! ldd "$ZLV" 2>/dev/null | grep -q 'lib[at]san' || sanitized=1
   for call in write fsync unlink; do
     for n in $(seq 20); do
       cell="passwd killed at $call #$n"
@@ -654,7 +656,8 @@ passwd_crash() {
     done
     [ "$status" = 0 ] || fail "zlv passwd never got past $call #20"
   done
-  ((kills == points)) || fail "$kills kill points, not the $points the change's writes, flushes and delete make"
+  ((kills == points)) || { [ -n "$sanitized" ] && ((kills > points)); } ||
+    fail "$kills kill points, not the $points the change's writes, flushes and delete make"
 }
 # zlv convert killed at each of its writes, flushes and renames, both ways: the container stays
 # whole under its name (the old one, or the new one once renamed), opening with pw to the
