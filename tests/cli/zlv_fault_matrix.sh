@@ -634,7 +634,8 @@ passwd_crash() {
   # least number (the order check above still holds the change's own calls to theirs).
   local call n status kills=0 points=7 sanitized=""
   [[ " $* " != *" --format 2 "* ]] || points=6
-  ! ldd "$ZLV" 2>/dev/null | grep -q 'lib[at]san' || sanitized=1
+  # Read whole first: grep -q ending the pipe early would fail it under pipefail.
+  [[ $(ldd "$ZLV" 2>/dev/null) != *lib[at]san* ]] || sanitized=1
   for call in write fsync unlink; do
     for n in $(seq 20); do
       cell="passwd killed at $call #$n"
