@@ -97,9 +97,7 @@ int CContainerReader::ReadTrailer() {
 }
 
 int CContainerReader::ReadExactly(uint64_t offset, void* buffer, uint32_t count) {
-  uint32_t done = 0;
-  if (!m_source->ReadAt(offset, buffer, count, &done)) return 0;
-  return done == count ? 1 : Fail(kErrorInvalidData);
+  return ReadExactlyAt(*m_source, offset, buffer, count);
 }
 
 int CContainerReader::CheckPassword(const char16_t* password) {

@@ -114,12 +114,6 @@ int PasswordKeyV2(const char16_t* password, const uint8_t salt[kV2SaltSize], con
   return 1;
 }
 
-void ForgetPasswordKeys() {
-  KeptKeys& kept = Kept();
-  std::lock_guard<std::mutex> hold(kept.lock);
-  kept.Clear();
-}
-
 int UnwrapFileKey(const uint8_t header[kV2HeaderSize], const uint8_t passwordKey[kStrongKeySize],
                   uint8_t fileKey[kStrongKeySize]) {
   CGcmCipher cipher;

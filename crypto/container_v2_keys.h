@@ -13,8 +13,6 @@ int PasswordKeyV2(const char16_t* password, const uint8_t salt[kV2SaltSize], con
 // the first time they are asked for. Every container a run writes with one password shares them.
 int WritingKeyV2(const char16_t* password, const Argon2Cost& cost, uint8_t salt[kV2SaltSize],
                  uint8_t key[kStrongKeySize]);
-// Wipes and drops every kept password key.
-void ForgetPasswordKeys();
 
 // Unwraps K from bytes 68..115 under W. Returns 1, or 0 with kErrorInvalidPassword: a wrong
 // password and a damaged key block are the same failure.

@@ -42,9 +42,7 @@ int CContainerV2Reader::Open(IContainerSource* source, uint64_t fileSize) {
 }
 
 int CContainerV2Reader::ReadExactly(uint64_t offset, void* buffer, uint32_t count) {
-  uint32_t done = 0;
-  if (!m_source->ReadAt(offset, buffer, count, &done)) return 0;
-  return done == count ? 1 : Fail(kErrorInvalidData);
+  return ReadExactlyAt(*m_source, offset, buffer, count);
 }
 
 int CContainerV2Reader::CheckPassword(const char16_t* password) {

@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "tests/batch/container_fixture.h"
 #include "tests/test_support.h"
+#include "tests/win32/clipboard_list.h"
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/program_run.h"
 #include "tests/win32/zelvor_exe_paths.h"
@@ -64,25 +65,6 @@ std::u16string EditText(HWND dialog, int id) {
 int RowCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 bool RowSelected(HWND list, int row) {
   return SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED;
-}
-
-// Puts the extension's clipboard list on the clipboard: each name and a NUL, then one more NUL.
-bool PutClipboardList(const std::vector<std::u16string>& names) {
-  std::u16string block;
-  for (const auto& name : names) block += name + u'\0';
-  block += u'\0';
-  if (!OpenClipboard(nullptr)) return false;
-  EmptyClipboard();
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block.size() * sizeof(char16_t));
-  bool put = false;
-  if (void* data = memory ? GlobalLock(memory) : nullptr) {
-    memcpy(data, block.data(), block.size() * sizeof(char16_t));
-    GlobalUnlock(memory);
-    put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-  }
-  if (!put && memory) GlobalFree(memory);
-  CloseClipboard();
-  return put;
 }
 
 class ZelvorExe : public testing::Test {

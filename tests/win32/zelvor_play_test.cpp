@@ -14,6 +14,7 @@
 #include "platform/path.h"
 #include "tests/batch/container_fixture.h"
 #include "tests/test_support.h"
+#include "tests/win32/clipboard_list.h"
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/program_run.h"
 #include "tests/win32/zelvor_exe_paths.h"
@@ -134,15 +135,16 @@ TEST_F(ZelvorPlay, ThePlayerGetsThePlainBytesAndServingEndsAfterItHasGone) {
     SCOPED_TRACE(first);
     ASSERT_EQ(kind, "range");
     EXPECT_EQ(status, "206");
-    std::string spec = first.substr(6);
-    size_t dash = spec.find('-');
+    std::string bounds = first.substr(6);  // after "bytes="
+    size_t dash = bounds.find('-');
     uint64_t from, to;
     if (dash == 0) {
-      from = plain.size() - std::stoull(spec.substr(1));
+      from = plain.size() - std::stoull(bounds.substr(1));
       to = plain.size() - 1;
     } else {
-      from = std::stoull(spec.substr(0, dash));
-      to = dash + 1 == spec.size() ? plain.size() - 1 : std::min<uint64_t>(std::stoull(spec.substr(dash + 1)), plain.size() - 1);
+      from = std::stoull(bounds.substr(0, dash));
+      to = dash + 1 == bounds.size() ? plain.size() - 1
+                                     : std::min<uint64_t>(std::stoull(bounds.substr(dash + 1)), plain.size() - 1);
     }
     EXPECT_TRUE(ReadBytes(report + u".range" + platform::Utf8ToUtf16(std::to_string(i))) ==
                 plain.substr(from, to - from + 1));
@@ -181,14 +183,7 @@ TEST_F(ZelvorPlay, StopEndsItAtOnceAndCancelEndsQuietly) {
 TEST_F(ZelvorPlay, SeveralContainersGoToThePlayerAsAPlaylist) {
   SetEnvironmentVariableW(L"ZELVOR_PLAY_IDLE_SECONDS", L"2");
   ASSERT_TRUE(test_support::MakeContainer(scratch.File(u"2.zlv"), u"second.mp4", "tiny", u"right pw"));
-  std::u16string list(u"2.zlv\0影片 1.zlv\0\0", 16);
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, list.size() * sizeof(char16_t));
-  memcpy(GlobalLock(block), list.data(), list.size() * sizeof(char16_t));
-  GlobalUnlock(block);
-  ASSERT_TRUE(SetClipboardData(CF_UNICODETEXT, block));
-  CloseClipboard();
+  ASSERT_TRUE(PutClipboardList({u"2.zlv", u"影片 1.zlv"}));
 
   ProgramRun run(program, u"play -path \"" + scratch.path() + u"\" -clip");
   ASSERT_TRUE(run.started());
