@@ -77,6 +77,7 @@ class CEncryptFileProcess : public CThread {
   int OpenStrongSource();
   int CreateStrongOutput(uint64_t plainSize);
   int DoStrongEncrypt();
+  int SealChunks();  // every chunk of the plain file, after the head's place
   int DoStrongDecrypt();
 
   bool m_ran;  // Run has worked on the files opened by the last Create

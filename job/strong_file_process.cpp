@@ -60,7 +60,7 @@ int CEncryptFileProcess::CreateStrongOutput(uint64_t plainSize) {
 
 int CEncryptFileProcess::SetPassword(const char16_t* password) {
   if (!IsStrong()) return m_container.SetPassword(password, 16, 16);
-  return m_strongWriter.Begin(password, m_cost, Utf16ToUtf8(m_storedName), m_strongPlainSize);
+  return m_strongWriter.Start(password, m_cost, Utf16ToUtf8(m_storedName), m_strongPlainSize);
 }
 
 int CEncryptFileProcess::CheckPassword(const char16_t* password) {
@@ -73,10 +73,21 @@ uint64_t CEncryptFileProcess::ContainerSize() const {
 }
 
 // As DoEncrypt: no more plain bytes than the header was made for, and a source that shrank fails.
+// The password hash SetPassword started runs while the chunks are sealed; the head is written in
+// front of them once it is done (the output is a partial one until it is complete either way).
 int CEncryptFileProcess::DoStrongEncrypt() {
+  const uint64_t headSize = m_strongWriter.HeadSize();
+  if (headSize == 0) return Fail(kErrorInvalidPassword);  // SetPassword failed or was not called
+  if (!FileSeek(m_strongOutput.m_hFile, static_cast<int64_t>(headSize), kSeekBegin) || !SealChunks() ||
+      !m_strongWriter.FinishHead())
+    return 0;
   const std::string& head = m_strongWriter.Head();
-  if (head.empty()) return Fail(kErrorInvalidPassword);  // SetPassword failed or was not called
-  if (!FileWriteAll(m_strongOutput.m_hFile, head.data(), static_cast<uint32_t>(head.size()))) return 0;
+  return FileSeek(m_strongOutput.m_hFile, 0, kSeekBegin) &&
+         FileWriteAll(m_strongOutput.m_hFile, head.data(), static_cast<uint32_t>(head.size())) &&
+         FileFlush(m_strongOutput.m_hFile);
+}
+
+int CEncryptFileProcess::SealChunks() {
   ChunkBuffer chunk;
   for (uint64_t index = 0; index < m_strongWriter.Chunks(); ++index) {
     const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(kV2ChunkPlain, m_total - m_done));
@@ -89,7 +100,7 @@ int CEncryptFileProcess::DoStrongEncrypt() {
     m_done += length;
     if (!CheckCommand()) return Fail(kErrorCancelled);
   }
-  return FileFlush(m_strongOutput.m_hFile);
+  return 1;
 }
 
 // A chunk whose tag fails stops the run with kErrorDamagedContainer; the caller deletes the output.
