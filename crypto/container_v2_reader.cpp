@@ -19,10 +19,18 @@ int Fail(uint32_t code) {
 
 }  // namespace
 
+// Up to this many stored chunks are read from the source in one call, so that a request of the
+// mount or of a player (up to 1 MiB) costs one read of the source, not two per chunk.
+constexpr uint64_t kChunksPerSourceRead = 16;
+
+// The stored chunks of one source read; a chunk the range covers only in part is deciphered in
+// place here, so the buffer is wiped when the worker goes.
 struct CContainerV2Reader::Worker {
   CGcmCipher cipher;
-  uint8_t chunk[kV2ChunkPlain];
-  ~Worker() { SecureWipe(chunk, sizeof chunk); }
+  std::vector<uint8_t> stored;
+  ~Worker() {
+    if (!stored.empty()) SecureWipe(stored.data(), stored.size());
+  }
 };
 
 CContainerV2Reader::CContainerV2Reader()
@@ -112,20 +120,46 @@ void CContainerV2Reader::ReturnWorker(std::unique_ptr<Worker> worker) {
   m_idleWorkers.push_back(std::move(worker));
 }
 
-// Reads chunk's ciphertext into plain and its tag beside, and deciphers in place; a failing tag
-// leaves plain wiped.
-int CContainerV2Reader::ReadChunk(Worker& worker, uint64_t chunk, uint8_t* plain, uint32_t length) {
-  uint8_t tag[kGcmTagSize], nonce[kGcmNonceSize];
-  const uint64_t at = m_header.ChunkOffset(chunk);
-  if (!ReadExactly(at, plain, length) || !ReadExactly(at + length, tag, kGcmTagSize)) return 0;
+// Deciphers chunk, whose stored bytes (ciphertext, then tag) are at stored, into plain; a failing
+// tag leaves plain wiped.
+int CContainerV2Reader::OpenChunk(Worker& worker, uint64_t chunk, const uint8_t* stored, uint8_t* plain,
+                                  uint32_t length) {
+  uint8_t nonce[kGcmNonceSize];
   ChunkNonce(chunk, chunk + 1 == m_header.chunks, nonce);
-  if (worker.cipher.Open(nonce, nullptr, 0, plain, length, tag)) return 1;
+  if (worker.cipher.OpenInto(nonce, stored, plain, length, stored + length)) return 1;
   m_damagedAt = chunk * kV2ChunkPlain;
   return Fail(kErrorDamagedContainer);
 }
 
-// A chunk the range covers whole is deciphered in the caller's buffer; one it covers in part,
-// in the worker's, and only the wanted bytes are copied out once its tag holds.
+uint32_t CContainerV2Reader::ChunkPlainLength(uint64_t chunk) const {
+  return static_cast<uint32_t>(std::min<uint64_t>(kV2ChunkPlain, m_header.plainSize - chunk * kV2ChunkPlain));
+}
+
+// Reads the stored chunks first..first+count-1 in one read and hands out the plain bytes of
+// [offset, end) they hold: a chunk the range covers whole is deciphered straight into out; one it
+// covers in part is deciphered where it was read, and only the wanted bytes are copied out.
+int CContainerV2Reader::ReadChunks(Worker& worker, uint64_t first, uint64_t count, uint64_t offset, uint64_t end,
+                                   uint8_t* out) {
+  const uint64_t last = first + count - 1;
+  const uint64_t at = m_header.ChunkOffset(first);
+  const uint64_t span = m_header.ChunkOffset(last) + ChunkPlainLength(last) + kGcmTagSize - at;
+  if (worker.stored.size() < span) worker.stored.resize(span);
+  if (!ReadExactly(at, worker.stored.data(), static_cast<uint32_t>(span))) return 0;
+  for (uint64_t chunk = first; chunk <= last; ++chunk) {
+    uint8_t* stored = worker.stored.data() + (chunk - first) * kV2ChunkStored;
+    const uint64_t begin = chunk * kV2ChunkPlain;
+    const uint32_t length = ChunkPlainLength(chunk);
+    const uint64_t from = std::max(offset, begin), to = std::min(end, begin + length);
+    if (from == begin && to == begin + length) {
+      if (!OpenChunk(worker, chunk, stored, out + (begin - offset), length)) return 0;
+    } else {
+      if (!OpenChunk(worker, chunk, stored, stored, length)) return 0;
+      memcpy(out + (from - offset), stored + (from - begin), to - from);
+    }
+  }
+  return 1;
+}
+
 int CContainerV2Reader::Read(uint64_t offset, void* buffer, uint32_t count, uint32_t* done) {
   *done = 0;
   if (!m_source) return Fail(kErrorInvalidHandle);
@@ -136,18 +170,10 @@ int CContainerV2Reader::Read(uint64_t offset, void* buffer, uint32_t count, uint
   std::unique_ptr<Worker> worker = TakeWorker();
   if (!worker) return 0;
   auto* out = static_cast<uint8_t*>(buffer);
+  const uint64_t lastChunk = (end - 1) / kV2ChunkPlain;
   int result = 1;
-  for (uint64_t chunk = offset / kV2ChunkPlain; result && chunk * kV2ChunkPlain < end; ++chunk) {
-    const uint64_t first = chunk * kV2ChunkPlain;
-    const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(kV2ChunkPlain, plainSize - first));
-    const uint64_t from = std::max(offset, first), to = std::min(end, first + length);
-    if (from == first && to == first + length) {
-      result = ReadChunk(*worker, chunk, out + (first - offset), length);
-    } else {
-      result = ReadChunk(*worker, chunk, worker->chunk, length);
-      if (result) memcpy(out + (from - offset), worker->chunk + (from - first), to - from);
-    }
-  }
+  for (uint64_t chunk = offset / kV2ChunkPlain; result && chunk <= lastChunk; chunk += kChunksPerSourceRead)
+    result = ReadChunks(*worker, chunk, std::min(kChunksPerSourceRead, lastChunk - chunk + 1), offset, end, out);
   ReturnWorker(std::move(worker));
   if (result) *done = static_cast<uint32_t>(end - offset);
   return result;

@@ -45,7 +45,9 @@ class CContainerV2Reader {
   struct Worker;
   int Unlock(const uint8_t fileKey[kStrongKeySize]);
   int ReadExactly(uint64_t offset, void* buffer, uint32_t count);
-  int ReadChunk(Worker& worker, uint64_t chunk, uint8_t* plain, uint32_t length);
+  int ReadChunks(Worker& worker, uint64_t first, uint64_t count, uint64_t offset, uint64_t end, uint8_t* out);
+  int OpenChunk(Worker& worker, uint64_t chunk, const uint8_t* stored, uint8_t* plain, uint32_t length);
+  uint32_t ChunkPlainLength(uint64_t chunk) const;
   std::unique_ptr<Worker> TakeWorker();
   void ReturnWorker(std::unique_ptr<Worker> worker);
 
@@ -57,5 +59,5 @@ class CContainerV2Reader {
   bool m_unlocked;
   std::atomic<uint64_t> m_damagedAt;
   std::mutex m_poolLock;
-  std::vector<std::unique_ptr<Worker>> m_idleWorkers;  // a cipher keyed with D and a chunk buffer each
+  std::vector<std::unique_ptr<Worker>> m_idleWorkers;  // a cipher keyed with D and a read buffer each
 };

@@ -143,13 +143,26 @@ int CGcmCipher::Seal(const uint8_t nonce[kGcmNonceSize], const void* ad, size_t 
 
 int CGcmCipher::Open(const uint8_t nonce[kGcmNonceSize], const void* ad, size_t adLength, uint8_t* data,
                      size_t length, const uint8_t tag[kGcmTagSize]) {
+  return Decipher(nonce, ad, adLength, nullptr, data, length, tag);
+}
+
+int CGcmCipher::OpenInto(const uint8_t nonce[kGcmNonceSize], const uint8_t* ciphertext, uint8_t* plain,
+                         size_t length, const uint8_t tag[kGcmTagSize]) {
+  return Decipher(nonce, nullptr, 0, ciphertext, plain, length, tag);
+}
+
+// ciphertext nullptr (or plain itself): plain holds the ciphertext and is deciphered in place.
+int CGcmCipher::Decipher(const uint8_t nonce[kGcmNonceSize], const void* ad, size_t adLength,
+                         const uint8_t* ciphertext, uint8_t* plain, size_t length, const uint8_t tag[kGcmTagSize]) {
   auto handle = static_cast<gcry_cipher_hd_t>(m_handle);
   if (!handle) return Fail(kErrorInvalidHandle);
+  if (ciphertext == plain) ciphertext = nullptr;
   bool ok = !gcry_cipher_setiv(handle, nonce, kGcmNonceSize) &&
             (adLength == 0 || !gcry_cipher_authenticate(handle, ad, adLength)) &&
-            !gcry_cipher_final(handle) && !gcry_cipher_decrypt(handle, data, length, nullptr, 0) &&
+            !gcry_cipher_final(handle) &&
+            !gcry_cipher_decrypt(handle, plain, length, ciphertext, ciphertext ? length : 0) &&
             !gcry_cipher_checktag(handle, tag, kGcmTagSize);
   if (ok) return 1;
-  SecureWipe(data, length);
+  SecureWipe(plain, length);
   return Fail(kErrorInvalidData);
 }

@@ -46,7 +46,13 @@ class CGcmCipher {
   // kErrorInvalidData, so no unauthenticated byte is left to use.
   int Open(const uint8_t nonce[kGcmNonceSize], const void* ad, size_t adLength, uint8_t* data,
            size_t length, const uint8_t tag[kGcmTagSize]);
+  // As Open, deciphering ciphertext into plain (another buffer of length bytes), with no
+  // associated data; plain is wiped when the tag fails.
+  int OpenInto(const uint8_t nonce[kGcmNonceSize], const uint8_t* ciphertext, uint8_t* plain, size_t length,
+               const uint8_t tag[kGcmTagSize]);
 
  private:
+  int Decipher(const uint8_t nonce[kGcmNonceSize], const void* ad, size_t adLength, const uint8_t* ciphertext,
+               uint8_t* plain, size_t length, const uint8_t tag[kGcmTagSize]);
   void* m_handle;  // the library's cipher handle
 };

@@ -73,15 +73,17 @@ TEST(StrongContainerTest, SizesAroundTheChunkEdgeComeBackWhole) {
 }
 
 TEST(StrongContainerTest, RandomRangesAcrossChunkEdgesEqualThePlainFile) {
-  const std::string plain = PatternBytes(5 * 65536 + 1234, 9);
+  // Long enough that some reads span more chunks than the reader takes from its source at once.
+  const uint64_t chunks = 37;
+  const std::string plain = PatternBytes(chunks * 65536 + 1234, 9);
   auto reader = OpenBytes(Strong(plain));
   ASSERT_TRUE(reader && reader->CheckPassword(kPassword));
   std::mt19937_64 random(42);
-  std::vector<char> buffer(3 * 65536);
+  std::vector<char> buffer(chunks * 65536);
   for (int i = 0; i < 400; ++i) {
     uint64_t offset = random() % (plain.size() + 10);
-    if (i % 3 == 0) offset = (random() % 6) * 65536 + random() % 3 - 1;  // at an edge
-    uint32_t count = static_cast<uint32_t>(random() % buffer.size());
+    if (i % 3 == 0) offset = (random() % (chunks + 1)) * 65536 + random() % 3 - 1;  // at an edge
+    uint32_t count = static_cast<uint32_t>(random() % (i % 4 == 1 ? buffer.size() : 3 * 65536));
     uint32_t done = 0;
     ASSERT_EQ(1, reader->Read(offset, buffer.data(), count, &done)) << offset << "+" << count;
     uint64_t expected = offset >= plain.size() ? 0 : std::min<uint64_t>(count, plain.size() - offset);
