@@ -201,7 +201,7 @@ int CBatchDriver::CreateUnderPartialName() {
     if (job.Create()) return 1;
     uint32_t error = LastErrorCode();
     if (error != kErrorFileExists && error != kErrorAlreadyExists) return 0;
-    if (n == 0 && IsAbandonedFileOfOurs(job.m_partial) && DeleteFileAt(job.m_partial)) {
+    if (n == 0 && RemoveAbandonedFileOfOurs(job.m_partial)) {
       m_frontEnd->NoteStalePartialRemoved(job.m_partial);
       if (job.Create()) return 1;
       error = LastErrorCode();

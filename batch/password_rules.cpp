@@ -90,11 +90,12 @@ PasswordVerdict CheckPasswordChange(const std::u16string& oldPassword, const std
   if (newPassword.empty()) return Refuse(PasswordProblem::kEmpty, programName, MessageIcon::kNone);
   if (confirmation.empty()) return Refuse(PasswordProblem::kConfirmationEmpty, programName, MessageIcon::kNone);
   if (newPassword != confirmation) return Refuse(PasswordProblem::kNewRepeatDiffers, programName, MessageIcon::kNone);
-  if (anyFormatOne && !IsStrongContainerFile(containerPath)) {
+  const bool container = !containerPath.empty();
+  if (anyFormatOne && !(container && IsStrongContainerFile(containerPath))) {
     PasswordVerdict fits = CheckPasswordFitsCodePage(newPassword, programName, MessageIcon::kNone);
     if (!fits.accepted) return fits;
   }
-  if (PasswordOpensContainer(containerPath, oldPassword) == 0)
+  if (container && PasswordOpensContainer(containerPath, oldPassword) == 0)
     return Refuse(PasswordProblem::kWrong, platform::FileNamePart(containerPath), MessageIcon::kNone);
   return Accept();
 }

@@ -48,7 +48,8 @@ PasswordVerdict CheckContainerPassword(const std::u16string& password,
                                        const std::function<bool(const std::u16string&)>& opens,
                                        const std::u16string& caption);
 // Old and new password of the container at containerPath (the change-password dialog). A
-// container that cannot be opened accepts any old password: the command reports it later. Only
+// container that cannot be opened accepts any old password: the command reports it later; an
+// empty containerPath names none, and nothing is opened. Only
 // the new password must fit the code page: the old one opens what exists.
 // A format-2 container hashes its password as typed: the code page does not matter for it, nor
 // where the caller says that no container of the change is of format 1 (anyFormatOne false).

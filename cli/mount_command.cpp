@@ -8,7 +8,7 @@
 
 int RunMount(const std::vector<std::u16string>& containers, const std::u16string& mountPoint,
              std::u16string* password, bool background, bool quiet, CConsole& console) {
-  CMountTable table;
+  CMountTable table(Message::kNotMounted);
   bool built = table.Build(containers, *password, console);
   WipePassword(password);
   if (!built) {

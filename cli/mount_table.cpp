@@ -51,7 +51,7 @@ CMountTable::Asked CMountTable::AskOwnPassword(const std::u16string& path, CCont
                                               CConsole& console) {
   if (!console.Interactive() || LastErrorCode() == kErrorNotSupported) {
     ReportRefusedPassword(path, console);
-    Report(console, path, Text(Message::kLeftOut));
+    Report(console, path, Text(m_leftOut));
     return Asked::kLeftOut;
   }
   Report(console, Format(Message::kAskFilePassword, {FileNameOf(path)}));
@@ -70,7 +70,7 @@ CMountTable::Asked CMountTable::AskOwnPassword(const std::u16string& path, CCont
       if (!console.ReadLine(Text(Message::kPasswordChoices), false, &choice)) return Asked::kCancelled;
     } while (choice != u"r" && choice != u"s" && choice != u"c");
     if (choice == u"s") {
-      Report(console, path, Text(Message::kLeftOut));
+      Report(console, path, Text(m_leftOut));
       return Asked::kLeftOut;
     }
     if (choice == u"c") return Asked::kCancelled;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "cli/messages.h"
 #include "crypto/container_reader.h"
 
 struct MountedFile {
@@ -19,6 +20,9 @@ struct MountedFile {
 
 class CMountTable {
  public:
+  // leftOut is what the command says of a container it leaves out (zlv mount: "not mounted").
+  explicit CMountTable(Message leftOut) : m_leftOut(leftOut) {}
+
   // Opens each container and unlocks it with password. A container that does not open is left
   // out with a message; one that password does not unlock is asked for on a terminal, as
   // zlv decrypt asks, and left out with a message where nobody can be asked or the answer is
@@ -34,6 +38,7 @@ class CMountTable {
   void Add(const std::u16string& path, std::unique_ptr<CContainerReader> reader);
   bool Taken(const std::string& name) const;
 
+  Message m_leftOut;
   std::vector<MountedFile> m_files;
 };
 

@@ -115,7 +115,7 @@ int RunServe(const ServeRequest& request, std::u16string* password, CConsole& co
     WipePassword(password);
     return 2;
   }
-  CMountTable table;
+  CMountTable table(Message::kNotServed);
   bool built = table.Build(request.containers, *password, console);
   WipePassword(password);
   if (!built) {

@@ -31,10 +31,11 @@ int SetReadOnly(const std::u16string& path, bool readOnly);
 std::u16string FullPath(const std::u16string& path);
 // True when both paths name the same existing file (through links and aliases too).
 bool IsSameFile(const std::u16string& a, const std::u16string& b);
-// True when path names a regular file (not a link) of one link that this user owns and that no
-// one holds open: what a run of ours that was killed leaves, where a live run holds its outputs
-// open. Always false on Windows, which deletes nothing on this ground.
-bool IsAbandonedFileOfOurs(const std::u16string& path);
+// Removes the file at path when it is what a run of ours that was killed leaves: a regular file
+// (not a link) of one link that this user owns and that no one holds open, where a live run holds
+// its outputs open. True when it was removed; anything else at the name stays as it was. Windows
+// removes it through the handle that was checked; POSIX, which cannot, by its name.
+bool RemoveAbandonedFileOfOurs(const std::u16string& path);
 // The name an existing file or folder has in its own folder: on Windows its long name, also when
 // path names it by its 8.3 short alias (PROGRA~1); on POSIX, which has no aliases, the name in
 // path. False when nothing exists at path.

@@ -172,14 +172,16 @@ bool IsSameFile(const std::u16string& a, const std::u16string& b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-bool IsAbandonedFileOfOurs(const std::u16string& path) {
-  int fd = open(Native(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+bool RemoveAbandonedFileOfOurs(const std::u16string& path) {
+  std::string name = Native(path);
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return false;
   struct stat info;
   bool ours = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid() &&
               !IsHeldOpen(fd);
+  bool removed = ours && unlink(name.c_str()) == 0;
   close(fd);
-  return ours;
+  return removed;
 }
 
 bool ExistingLongName(const std::u16string& path, std::u16string* name) {

@@ -29,7 +29,6 @@ int MoveFileTo(const std::u16string& from, const std::u16string& to, bool replac
   return 0;
 }
 int CreateFolder(const std::u16string& path) { return CreateDirectoryW(Wide(path), nullptr) ? 1 : 0; }
-bool IsAbandonedFileOfOurs(const std::u16string&) { return false; }
 
 // NTFS and FAT record a new name in the folder's metadata themselves; nothing to flush.
 int FlushFolder(const std::u16string&) { return 1; }

@@ -194,6 +194,24 @@ TEST_F(SafeOutputsTest, TakenPartialNamesAreLeftAlone) {
 #endif
 }
 
+// A partial output that a killed run left (ours, held by nobody) is removed before the output
+// starts under the same name, and the front end is told; the one held open above stays.
+TEST_F(SafeOutputsTest, APartialOutputLeftByAKilledRunIsRemoved) {
+  std::u16string out = Folder(u"out");
+  std::u16string source = scratch.File(u"a.avi");
+  ASSERT_TRUE(WriteBytes(source, PatternBytes(1000, 4)));
+  std::u16string partial = JoinPath(out, u"a.avi.zlv.partial");
+  ASSERT_TRUE(WriteBytes(partial, "plaintext of a killed run"));
+  CZelvorArgs request = Request(1, out, {source});
+  CScriptedFrontEnd frontEnd;
+  CBatchDriver driver(&frontEnd);
+  ASSERT_EQ(driver.Begin(&request), 1);
+  ASSERT_TRUE(TickUntilEnded(driver)) << "the batch did not end within a minute";
+  EXPECT_TRUE(frontEnd.messages.empty());
+  EXPECT_EQ(frontEnd.stalePartialsRemoved, std::vector<std::u16string>{partial});
+  EXPECT_EQ(Listing(out), std::vector<std::u16string>{u"a.avi.zlv"});
+}
+
 // A file takes the output's name while the job runs (nobody agreed to replace anything): it stays
 // as it was, the new output goes with a word about it, and the batch goes on to the next file.
 TEST_F(SafeOutputsTest, AFileThatTakesTheNameDuringTheJobIsKept) {

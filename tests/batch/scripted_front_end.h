@@ -41,6 +41,7 @@ class CScriptedFrontEnd : public CBatchFrontEnd {
   std::vector<std::u16string> passwordPrompts;  // the container's file name, per prompt
   std::vector<std::u16string> titles;
   std::vector<std::u16string> shortenedNames;
+  std::vector<std::u16string> stalePartialsRemoved;
   ProgressDisplay lastProgress;
   int progressCount = 0;
   int clockPauses = 0;
@@ -63,6 +64,7 @@ class CScriptedFrontEnd : public CBatchFrontEnd {
   void NoteShortenedName(const std::u16string&, const std::u16string& shortened) override {
     shortenedNames.push_back(shortened);
   }
+  void NoteStalePartialRemoved(const std::u16string& partial) override { stalePartialsRemoved.push_back(partial); }
   void SetTitle(const std::u16string& title) override { titles.push_back(title); }
   void ShowProgress(const ProgressDisplay& display) override {
     lastProgress = display;

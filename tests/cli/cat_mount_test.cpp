@@ -116,7 +116,7 @@ TEST_F(CatMountTest, MountTableNamesAndPasswords) {
       File(u"missing.zlv"),
   };
   CScriptedConsole unattended;
-  CMountTable table;
+  CMountTable table(Message::kNotMounted);
   ASSERT_TRUE(table.Build(containers, u"pw", unattended));
   EXPECT_EQ(Names(table), (std::vector<std::string>{"movie.avi", "movie(1).avi", "passwd", "中文视频.avi", "cleaned.avi"}));
   EXPECT_TRUE(unattended.SaidError(containers[5] + u": 密码错误")) << unattended.ErrorText();
@@ -131,7 +131,7 @@ TEST_F(CatMountTest, MountTableNamesAndPasswords) {
   CScriptedConsole typing;
   typing.interactive = true;
   typing.lines = {u"wrong", u"other"};
-  CMountTable asked;
+  CMountTable asked(Message::kNotMounted);
   ASSERT_TRUE(asked.Build({containers[5]}, u"pw", typing));
   EXPECT_EQ(Names(asked), (std::vector<std::string>{"other.avi"}));
   EXPECT_EQ(typing.prompts, (Args{u"文件密码：", u"文件密码："}));
@@ -139,14 +139,14 @@ TEST_F(CatMountTest, MountTableNamesAndPasswords) {
   CScriptedConsole skipping;
   skipping.interactive = true;
   skipping.lines = {u"", u"s"};
-  CMountTable skipped;
+  CMountTable skipped(Message::kNotMounted);
   ASSERT_TRUE(skipped.Build({containers[5], containers[0]}, u"pw", skipping));
   EXPECT_EQ(Names(skipped), (std::vector<std::string>{"movie.avi"}));
 
   CScriptedConsole cancelling;
   cancelling.interactive = true;
   cancelling.lines = {u"", u"c"};
-  CMountTable cancelled;
+  CMountTable cancelled(Message::kNotMounted);
   EXPECT_FALSE(cancelled.Build({containers[5], containers[0]}, u"pw", cancelling));
 }
 
@@ -185,7 +185,7 @@ TEST_F(CatMountTest, FittedNamesAreNeverEmptyOrDots) {
     expected.push_back(row.shown);
   }
   CScriptedConsole console;
-  CMountTable table;
+  CMountTable table(Message::kNotMounted);
   ASSERT_TRUE(table.Build(containers, u"pw", console)) << console.ErrorText();
   EXPECT_EQ(Names(table), expected);
 }

@@ -438,7 +438,8 @@ neighbours() {
   mkdir served
   cp original.zlv served/a.zlv
   mkfifo served/b.zlv
-  in_locale "$zlv_locale" "$ZLV" serve --password-file pw served >serve.out 2>serve.err &
+  # env execs zlv, so that $! is zlv itself (in_locale, a function, would run in a subshell of its own).
+  env -u LC_ALL -u LC_MESSAGES LANG="$zlv_locale" "$ZLV" serve --password-file pw served >serve.out 2>serve.err &
   local server=$! deadline=$((SECONDS + 120))
   until grep -q '/$' serve.out; do
     kill -0 "$server" 2>/dev/null || { cat serve.err >&2; fail "zlv serve ended beside a FIFO"; }

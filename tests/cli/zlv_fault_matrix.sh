@@ -773,7 +773,6 @@ usb_stick() {
 # over the same output removes it first, and says so; a partial name of another user's, or a link,
 # is no leftover of ours and stays (the output then starts under a numbered partial name).
 stale_partial() {
-  under_wine && skip "zlv.exe removes no partial output left by a killed run (Windows cannot tell one held by a live run as simply)"
   cell="a decrypt killed while it writes, then run again"
   make_sources decrypt $((256 << 20)) 3000 1
   "${zlv_command[@]}" decrypt -q --password-file pw -o out src/f0.zlv >last.out 2>last.err &

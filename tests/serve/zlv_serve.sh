@@ -169,6 +169,24 @@ http_refusals() {
   ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" serve --password-file pw empty 2>err.txt || status=$?
   [ "$status" = 1 ] || fail "an empty folder gave status $status, not 1"
   grep -q 'zlv: .*empty: ' err.txt || fail "no message naming the empty folder"
+  # A container the password does not open, in each language: said so, and said not to be served
+  # (not "not mounted", which is zlv mount's word).
+  head -c 1000 /dev/urandom >clip.mp4
+  printf 'other\n' >other
+  ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" encrypt -q --password-file other clip.mp4
+  local locale wrong left_out
+  while IFS='|' read -r locale wrong left_out; do
+    status=0
+    env -u LC_ALL -u LC_MESSAGES LANG="$locale" ZELVOR_WINE_LOCALE="$locale" ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" \
+      serve --password-file pw clip.mp4.zlv </dev/null 2>err.txt || status=$?
+    tr -d '\r' <err.txt >said.txt
+    [ "$status" = 1 ] || fail "$locale: a wrong password gave status $status, not 1"
+    grep -q "clip.mp4.zlv: $wrong\$" said.txt && grep -q "clip.mp4.zlv: $left_out\$" said.txt ||
+      fail "$locale: a wrong password was said as: $(cat said.txt)"
+  done <<'LANGUAGES'
+C.UTF-8|wrong password|not served
+zh_CN.UTF-8|密码错误|该文件不提供
+LANGUAGES
 }
 
 # A real video whose index sits at its end: duration and a frame after a seek must match.
