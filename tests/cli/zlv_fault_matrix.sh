@@ -113,8 +113,8 @@ interrupt_after() {
 
 # Under Wine, whether the Ctrl+C reached zlv.exe: delivered STATUS. When Wine never started the
 # Ctrl+C thread in it, console_ctrl_c.exe ended zlv.exe by force and exited with 125 (Wine made
-# the thread inside a signal handler and broke zlv.exe's Unix heap; see tests/win32/console_ctrl_c.cpp):
-# no code of zlv's ran for the Ctrl+C, so the round says nothing of zlv. It says so, sets round_end
+# the thread inside a signal handler and broke zlv.exe's Unix heap; see console_ctrl_c.cpp): no
+# code of zlv's ran for the Ctrl+C, so the round says nothing of zlv. It says so, sets round_end
 # to not_delivered and returns 1, and the round is drawn again.
 delivered() {
   under_wine && [ "$1" = 125 ] || return 0
