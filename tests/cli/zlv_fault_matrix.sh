@@ -111,6 +111,18 @@ interrupt_after() {
   fi
 }
 
+# Under Wine, whether the Ctrl+C reached zlv.exe: delivered STATUS. When Wine never started the
+# Ctrl+C thread in it, console_ctrl_c.exe ended zlv.exe by force and exited with 125 (Wine made
+# the thread inside a signal handler and broke zlv.exe's Unix heap; see console_ctrl_c.cpp): no
+# code of zlv's ran for the Ctrl+C, so the round says nothing of zlv. It says so, sets round_end
+# to not_delivered and returns 1, and the round is drawn again.
+delivered() {
+  under_wine && [ "$1" = 125 ] || return 0
+  echo "note: $cell: $(grep -h '^console_ctrl_c:' last.err | tail -n 1)"
+  grep -h 'Fatal glibc error' last.err || true
+  round_end=not_delivered
+  return 1
+}
 # Waits for the zlv interrupt_after started, Ctrl+C sent delay ms after its start. A run
 # that has not ended two minutes later hangs: it is ended and the cell fails, saying when the
 # Ctrl+C came, instead of the section waiting out its time-out with nothing said.
@@ -184,9 +196,10 @@ interrupted() {
 # drawn again, and when the run ended before its Ctrl+C was even sent, from moments before the
 # time that run took (a loaded machine measures the whole run longer than later runs take).
 # One that came before zlv.exe's entry point is drawn again from moments after it. At most
-# three draws per round; a mode with no interrupted round at all fails.
+# three draws per round; a mode with no interrupted round at all fails. One whose Ctrl+C Wine never
+# delivered (delivered) is drawn again as it was.
 interrupted_rounds() {
-  local what=$1 rounds=$2 earliest=$3 latest=$4 draws=0 hits=0 delay
+  local what=$1 rounds=$2 earliest=$3 latest=$4 draws=0 hits=0 undelivered=0 delay
   shift 4
   while ((hits < rounds && draws < 3 * rounds)); do
     draws=$((draws + 1))
@@ -205,11 +218,12 @@ interrupted_rounds() {
         earliest=$((delay + 1))
         ((earliest < latest)) || latest=$((2 * earliest))
         ;;
+      not_delivered) undelivered=$((undelivered + 1)) ;;
       *) fail "round $draws said nothing of how it ended" ;;
     esac
   done
   cell="$what Ctrl+C"
-  ((hits > 0)) || fail "no round interrupted zlv: it ended before the Ctrl+C in all $draws draws"
+  ((hits > 0)) || fail "no round interrupted zlv in $draws draws: Wine never delivered $undelivered Ctrl+Cs, zlv ended before the others"
   ((hits == rounds)) || echo "note: $cell: $hits of $rounds rounds interrupted zlv in $draws draws"
   echo "ok: $cell: $hits rounds interrupted zlv, in $draws draws"
 }
@@ -467,6 +481,7 @@ interrupt_round() {
   rm -rf out && mkdir out
   interrupt_after "$delay" "$mode" -q --password-file pw -o out $(sources "$mode")
   await_interrupted "$delay" || status=$?
+  delivered "$status" || return 0
   interrupted "$status" "$(ls -A out | wc -l)" 3
   local i=0
   for name in f0 f1 f2; do
@@ -599,6 +614,7 @@ passwd_interrupt_round() {
   fill_box "$count"
   interrupt_after "$delay" passwd -q --password-file pw --new-password-file new box/*.zlv
   await_interrupted "$delay" || status=$?
+  delivered "$status" || return 0
   read -r before _ < <(sha256sum plain.bin.zlv)
   read -r after _ < <(sha256sum changed.zlv)
   while read -r hash file; do
