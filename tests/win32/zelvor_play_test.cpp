@@ -121,7 +121,7 @@ class ZelvorPlay : public testing::Test {
     Click(dialog, IDOK);
   }
 
-  // Types the right password and waits for the serving window; null when it did not come.
+  // Types the right password once asked and waits for the serving window; null when it did not come.
   HWND Serving(DWORD thread) {
     HWND dialog = WaitForDialog(thread, u"ZelVOR");
     if (!dialog) return nullptr;
@@ -197,11 +197,7 @@ TEST_F(ZelvorPlay, StopEndsItAtOnceAndCancelEndsQuietly) {
   {
     ProgramRun run(program, u"play -path \"" + scratch.path() + u"\" -file \"影片 1.zlv\"");
     ASSERT_TRUE(run.started());
-    HWND dialog = WaitForDialog(run.thread(), u"ZelVOR");
-    ASSERT_TRUE(dialog);
-    SetItemText(dialog, IDC_PLAY_PASSWORD, u"right pw");
-    Click(dialog, IDOK);
-    HWND playing = WaitForDialog(run.thread(), u"正在播放");
+    HWND playing = Serving(run.thread());
     ASSERT_TRUE(playing);
     ASSERT_FALSE(WaitForReport(report).empty());
     // The player has gone, but the idle time is half a minute: only 停止 ends it now.
@@ -227,11 +223,7 @@ TEST_F(ZelvorPlay, SeveralContainersGoToThePlayerAsAPlaylist) {
 
   ProgramRun run(program, u"play -path \"" + scratch.path() + u"\" -clip");
   ASSERT_TRUE(run.started());
-  HWND dialog = WaitForDialog(run.thread(), u"ZelVOR");
-  ASSERT_TRUE(dialog);
-  SetItemText(dialog, IDC_PLAY_PASSWORD, u"right pw");
-  Click(dialog, IDOK);
-  HWND playing = WaitForDialog(run.thread(), u"正在播放");
+  HWND playing = Serving(run.thread());
   ASSERT_TRUE(playing) << "asked twice, or no serving window";
   EXPECT_EQ(SendDlgItemMessageW(playing, IDC_PLAY_NAMES, LB_GETCOUNT, 0, 0), 2);
   std::u16string link = EditText(playing, IDC_PLAY_LINK);
@@ -325,9 +317,9 @@ TEST_F(ZelvorPlayWithoutPlayer, AContainerRewrittenWhileServedIsNeverServedAsOth
   ASSERT_EQ(first.status, 200u);
   EXPECT_TRUE(first.body == plain);
 
-  RewriteFromOutside(other, container);
+  ASSERT_NO_FATAL_FAILURE(RewriteFromOutside(other, container));
   EXPECT_EQ(Get(link).status, 404u) << "another container in place of the served one";
-  RewriteFromOutside(kept, container);
+  ASSERT_NO_FATAL_FAILURE(RewriteFromOutside(kept, container));
   HttpAnswer again = Get(link);
   EXPECT_EQ(again.status, 200u);
   EXPECT_TRUE(again.body == plain) << "the container written back is served with other bytes";
