@@ -64,7 +64,8 @@ std::string CPlayedContainers::BaseLink(uint16_t port) const {
 
 std::string CPlayedContainers::PlaylistText(uint16_t port) const {
   std::vector<PlaylistEntry> entries;
-  for (const MountedFile& played : m_files) entries.push_back({played.name, BaseLink(port) + PercentEncode(played.name)});
+  for (const MountedFile& played : m_files)
+    entries.push_back({played.name, BaseLink(port) + PercentEncode(played.name)});
   return M3uPlaylist(entries);
 }
 

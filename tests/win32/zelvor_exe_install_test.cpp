@@ -304,7 +304,8 @@ TEST_F(Installer, ThePlayVerbStartsPlayOnTheFile) {
     gui_test::Click(dialog, IDCANCEL);
   }
   DWORD code = STILL_ACTIVE;
-  if (WaitForSingleObject(info.hProcess, gui_test::kProgramExitWaitMs) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 99);
+  if (WaitForSingleObject(info.hProcess, gui_test::kProgramExitWaitMs) != WAIT_OBJECT_0)
+    TerminateProcess(info.hProcess, 99);
   GetExitCodeProcess(info.hProcess, &code);
   CloseHandle(info.hProcess);
   EXPECT_EQ(code, 0u) << "zelvor.exe play did not end on 取消";
