@@ -127,7 +127,7 @@ int RunServe(const ServeRequest& request, std::u16string* password, CConsole& co
     Report(console, Text(Message::kNothingToServe));
     return 1;
   }
-  CServedContainers served(table);
+  CServedContainers served(table.Files());
   ServedSite site = served.Site(token);
   CHttpServer server;
   std::string error;

@@ -3,11 +3,11 @@
 #include "platform/random.h"
 #include "serve/served_file_facts.h"
 
-CServedContainers::CServedContainers(const CMountTable& table) : m_table(table) {
-  for (const auto& mounted : table.Files()) {
+CServedContainers::CServedContainers(const std::vector<MountedFile>& files) : m_files(files) {
+  for (const auto& mounted : files) {
     auto served = std::make_unique<Served>();
     served->identity = CurrentFileIdentity(mounted.container);
-    // The table keeps its own reader: the first version is served through it, not owned here.
+    // The caller keeps its own reader: the first version is served through it, not owned here.
     served->reader = std::shared_ptr<CContainerReader>(mounted.reader.get(), [](CContainerReader*) {});
     m_served.push_back(std::move(served));
     m_served.back()->facts = Facts(m_served.size() - 1, *mounted.reader, m_served.back()->identity);
@@ -15,7 +15,7 @@ CServedContainers::CServedContainers(const CMountTable& table) : m_table(table) 
 }
 
 ServedFile CServedContainers::Facts(size_t file, const CContainerReader& reader, const FileIdentity& identity) const {
-  const MountedFile& mounted = m_table.Files()[file];
+  const MountedFile& mounted = m_files[file];
   ServedFile facts;
   facts.name = mounted.name;
   facts.size = reader.PlainSize();
@@ -35,7 +35,7 @@ ServedSite CServedContainers::Site(const std::string& token) const {
 }
 
 int CServedContainers::Refresh(size_t file, ServedFile* facts, uint64_t* version) {
-  const MountedFile& mounted = m_table.Files()[file];
+  const MountedFile& mounted = m_files[file];
   FileIdentity now = CurrentFileIdentity(mounted.container);
   Served& served = *m_served[file];
   std::lock_guard<std::mutex> lock(served.lock);
@@ -67,11 +67,11 @@ int CServedContainers::Read(size_t file, uint64_t version, uint64_t offset, void
   if (!reader->Read(offset, buffer, count, &done) || done != count) return 0;
   // Looked at after the read, so that a rewrite before or during it is seen: those bytes may be
   // of neither version.
-  return CurrentFileIdentity(m_table.Files()[file].container) == identity;
+  return CurrentFileIdentity(m_files[file].container) == identity;
 }
 
 uint32_t CServedContainers::BlockSize(size_t file) const {
-  int size = m_table.Files()[file].reader->Header().blockSize;
+  int size = m_files[file].reader->Header().blockSize;
   return size > 0 ? static_cast<uint32_t>(size) : 16;
 }
 

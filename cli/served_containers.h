@@ -1,6 +1,6 @@
 #pragma once
-// The containers of a mount table as zlv serve shows them: the site the request decision works
-// on, and the plain bytes read through each container's reader. Each answer looks at the
+// Unlocked containers (a mount table's files) as zlv serve and zelvor.exe play show them: the site
+// the request decision works on, and the plain bytes read through each container's reader. Each answer looks at the
 // container anew (as zlv mount does at each open): a container changed since it was last served
 // is opened again and unlocked with the data key kept, and served with new validators, or is not
 // found while it no longer opens with that key. A read whose container changed under it fails.
@@ -16,7 +16,8 @@
 
 class CServedContainers : public IServedBytes {
  public:
-  explicit CServedContainers(const CMountTable& table);
+  // files must stay as they are (not added to, readers not closed) while this serves them.
+  explicit CServedContainers(const std::vector<MountedFile>& files);
   // One file per container, under its mount name, with its type, date and entity tag.
   ServedSite Site(const std::string& token) const;
   int Refresh(size_t file, ServedFile* facts, uint64_t* version) override;
@@ -33,7 +34,7 @@ class CServedContainers : public IServedBytes {
   };
   ServedFile Facts(size_t file, const CContainerReader& reader, const FileIdentity& identity) const;
 
-  const CMountTable& m_table;
+  const std::vector<MountedFile>& m_files;
   std::vector<std::unique_ptr<Served>> m_served;
 };
 

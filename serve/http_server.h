@@ -51,7 +51,7 @@ class CHttpServer {
   CHttpServer& operator=(const CHttpServer&) = delete;
 
   // Listens on address (an IP literal) and port (0: a free one) and serves site from bytes,
-  // which must outlive Stop. Returns 1, or 0 with the system's reason in *error.
+  // which must outlive Stop. Returns 1, or 0 with the system's reason in *error (UTF-8).
   int Start(const ServedSite& site, const std::string& address, uint16_t port, IServedBytes& bytes,
             const ServerLimits& limits, std::string* error);
   uint16_t Port() const;

@@ -4,7 +4,6 @@
 
 #include "app/play/playlist.h"
 #include "cli/mount_table.h"
-#include "platform/file_system.h"
 #include "platform/path.h"
 #include "serve/served_file_facts.h"
 #include "serve/url_text.h"
@@ -24,7 +23,7 @@ void CPlayedContainers::Add(const std::u16string& path, std::unique_ptr<CContain
   auto taken = [this](const std::u16string& candidate) {
     std::string name = platform::Utf16ToUtf8(candidate);
     if (name == kPlaylistName) return true;
-    for (const Played& file : m_files)
+    for (const MountedFile& file : m_files)
       if (file.name == name) return true;
     return false;
   };
@@ -34,21 +33,8 @@ void CPlayedContainers::Add(const std::u16string& path, std::unique_ptr<CContain
 
 ServedSite CPlayedContainers::Site(const std::string& token) {
   m_token = token;
-  ServedSite site;
-  site.token = token;
-  for (const Played& played : m_files) {
-    const CContainerReader& reader = *played.reader;
-    int64_t modified = 0;
-    platform::GetFileModifiedTime(played.path, &modified);
-    ServedFile file;
-    file.name = played.name;
-    file.size = reader.PlainSize();
-    file.contentType = ContentTypeFor(played.name);
-    file.lastModified = HttpDate(modified);
-    file.etag = EntityTag(reader.FileSize(), modified, reader.Header().encryptedKey,
-                          sizeof(reader.Header().encryptedKey));
-    site.files.push_back(file);
-  }
+  m_served = std::make_unique<CServedContainers>(m_files);
+  ServedSite site = m_served->Site(token);
   if (HasPlaylist()) {
     m_playlist = PlaylistText(65535);
     ServedFile file;
@@ -78,7 +64,8 @@ std::string CPlayedContainers::BaseLink(uint16_t port) const {
 
 std::string CPlayedContainers::PlaylistText(uint16_t port) const {
   std::vector<PlaylistEntry> entries;
-  for (const Played& played : m_files) entries.push_back({played.name, BaseLink(port) + PercentEncode(played.name)});
+  for (const MountedFile& played : m_files)
+    entries.push_back({played.name, BaseLink(port) + PercentEncode(played.name)});
   return M3uPlaylist(entries);
 }
 
@@ -89,24 +76,30 @@ std::string CPlayedContainers::Link(size_t file) const {
 
 std::string CPlayedContainers::PlayerLink() const { return Link(HasPlaylist() ? m_files.size() : 0); }
 
-int CPlayedContainers::Read(size_t file, uint64_t /*version*/, uint64_t offset, void* buffer, uint32_t count) {
+// The playlist is made here and never changes: only the containers are looked at anew.
+int CPlayedContainers::Refresh(size_t file, ServedFile* facts, uint64_t* version) {
+  if (file < m_files.size()) return m_served->Refresh(file, facts, version);
+  *version = 0;
+  return 1;
+}
+
+int CPlayedContainers::Read(size_t file, uint64_t version, uint64_t offset, void* buffer, uint32_t count) {
   m_reads.fetch_add(1);
   if (file == m_files.size()) {
     if (offset > m_playlist.size() || count > m_playlist.size() - offset) return 0;
     std::memcpy(buffer, m_playlist.data() + offset, count);
     return 1;
   }
-  if (file > m_files.size()) return 0;
-  uint32_t done = 0;
-  return m_files[file].reader->Read(offset, buffer, count, &done) && done == count;
+  if (file > m_files.size() || !m_served) return 0;
+  return m_served->Read(file, version, offset, buffer, count);
 }
 
 uint32_t CPlayedContainers::BlockSize(size_t file) const {
-  if (file >= m_files.size()) return 16;
-  int size = m_files[file].reader->Header().blockSize;
-  return size > 0 ? static_cast<uint32_t>(size) : 16;
+  return file < m_files.size() ? m_served->BlockSize(file) : 16;
 }
 
+// The readers opened again for rewritten containers go with m_served; the first ones are closed.
 void CPlayedContainers::Close() {
-  for (Played& played : m_files) played.reader->Close();
+  m_served.reset();
+  for (MountedFile& played : m_files) played.reader->Close();
 }

@@ -101,15 +101,15 @@ TEST(Playlist, EntriesInOrderWithTitles) {
 
 class PlayedContainersTest : public testing::Test {
  protected:
-  std::unique_ptr<CContainerReader> Unlocked(const std::u16string& file, const std::u16string& storedName,
-                                             const std::string& plain) {
+  // Makes the container file with plain under storedName and adds it unlocked.
+  void AddUnlocked(CPlayedContainers& played, const std::u16string& file, const std::u16string& storedName,
+                   const std::string& plain) {
     std::u16string path = m_folder.File(file);
     EXPECT_TRUE(test_support::MakeContainer(path, storedName, plain, u"pw"));
     auto reader = std::make_unique<CContainerReader>();
     EXPECT_TRUE(reader->Open(path.c_str()));
     EXPECT_TRUE(reader->CheckPassword(u"pw"));
-    m_paths.push_back(path);
-    return reader;
+    played.Add(path, std::move(reader));
   }
   std::string ReadAll(CPlayedContainers& played, size_t file, uint64_t size) {
     std::string bytes(size, '\0');
@@ -118,7 +118,6 @@ class PlayedContainersTest : public testing::Test {
   }
 
   test_support::ScratchFolder m_folder;
-  std::vector<std::u16string> m_paths;
 };
 
 // Several containers: their files under their stored names (the same name numbered), then the
@@ -126,9 +125,9 @@ class PlayedContainersTest : public testing::Test {
 TEST_F(PlayedContainersTest, SeveralGiveFilesAndAPlaylistOfTheirLinks) {
   const std::string plain = test_support::PatternBytes(40000, 3);
   CPlayedContainers played;
-  played.Add(u"x", Unlocked(u"1.zlv", u"a b.mp4", plain));
-  played.Add(u"y", Unlocked(u"2.zlv", u"a b.mp4", "tiny"));
-  played.Add(u"z", Unlocked(u"3.zlv", u"playlist.m3u", "m"));
+  AddUnlocked(played, u"1.zlv", u"a b.mp4", plain);
+  AddUnlocked(played, u"2.zlv", u"a b.mp4", "tiny");
+  AddUnlocked(played, u"3.zlv", u"playlist.m3u", "m");
   ServedSite site = played.Site("tok");
   ASSERT_EQ(site.files.size(), 4u);
   EXPECT_EQ(site.files[0].name, "a b.mp4");
@@ -155,7 +154,7 @@ TEST_F(PlayedContainersTest, SeveralGiveFilesAndAPlaylistOfTheirLinks) {
 
 TEST_F(PlayedContainersTest, OneGivesItsOwnLinkAndNoPlaylist) {
   CPlayedContainers played;
-  played.Add(u"x", Unlocked(u"1.zlv", u"a+b.mp4", "abc"));
+  AddUnlocked(played, u"1.zlv", u"a+b.mp4", "abc");
   ServedSite site = played.Site("tok");
   played.SetPort(4000);
   ASSERT_EQ(site.files.size(), 1u);

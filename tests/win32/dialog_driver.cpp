@@ -76,6 +76,12 @@ std::u16string WindowText(HWND window) {
 
 std::u16string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
 
+std::u16string EditText(HWND dialog, int id) {
+  wchar_t text[1024] = {};
+  SendDlgItemMessageW(dialog, id, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+  return reinterpret_cast<const char16_t*>(text);
+}
+
 void SetItemText(HWND dialog, int id, const std::u16string& text) {
   SetDlgItemTextW(dialog, id, reinterpret_cast<const wchar_t*>(text.c_str()));
 }

@@ -26,6 +26,9 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs);
 
 std::u16string WindowText(HWND window);
 std::u16string ItemText(HWND dialog, int id);
+// An edit box's text: asked for with WM_GETTEXT, since GetWindowText does not ask a window of
+// another process.
+std::u16string EditText(HWND dialog, int id);
 void SetItemText(HWND dialog, int id, const std::u16string& text);
 // Posts a click: a sent one would block while the handler shows a message box.
 void Click(HWND dialog, int id);

@@ -1,15 +1,18 @@
 // zelvor.exe install and uninstall, with stand-in DLLs beside it that record the registration
 // calls regsvr32.exe makes on them, and the registry read back with the system's calls.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/resources/play_resource.h"
 #include "registration/registration_plan.h"
 #include "gui/resources/resource.h"
 #include "platform/path.h"
+#include "tests/batch/container_fixture.h"
 #include "tests/test_support.h"
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/program_run.h"
@@ -253,6 +256,59 @@ TEST_F(Installer, ADecoyTesmoraOnThePathOrInTheCurrentFolderIsNeverLoaded) {
   ASSERT_EQ(calls.size(), 2u) << test_support::ReadBytes(log);
   EXPECT_EQ(calls[0].name + " " + calls[0].dll, "DllRegisterServer ZelvorExtension.dll");
   EXPECT_EQ(calls[1].name + " " + calls[1].dll, "DllUnregisterServer ZelvorExtension.dll");
+}
+
+// The thread of the process that shows a visible window titled so; 0 while there is none.
+DWORD WindowThreadOf(DWORD processId, const wchar_t* title) {
+  struct Search {
+    DWORD processId;
+    const wchar_t* title;
+    DWORD thread;
+  } search = {processId, title, 0};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(context);
+        DWORD process = 0;
+        DWORD thread = GetWindowThreadProcessId(window, &process);
+        wchar_t text[256] = {};
+        GetWindowTextW(window, text, 256);
+        if (process != search->processId || !IsWindowVisible(window) || wcscmp(text, search->title) != 0) return TRUE;
+        search->thread = thread;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.thread;
+}
+
+// The play verb install writes, invoked through the shell as Explorer invokes it on a chosen
+// container: zelvor.exe play starts on that file and asks its password.
+TEST_F(Installer, ThePlayVerbStartsPlayOnTheFile) {
+  RunVerb(u"install");
+  SetDefault(HKEY_CLASSES_ROOT, L".zlv", L"Zelvor");  // as the extension's own registration writes it
+  const std::u16string container = otherFolder + u"\\影片 2.zlv";
+  ASSERT_TRUE(test_support::MakeContainer(container, u"a.mp4", "some bytes", u"pw"));
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"play";
+  info.lpFile = W(container);
+  info.nShow = SW_SHOWNORMAL;
+  ASSERT_TRUE(ShellExecuteExW(&info)) << "error " << GetLastError();
+  ASSERT_TRUE(info.hProcess);
+  DWORD thread = 0;
+  gui_test::WaitUntil([&] { return (thread = WindowThreadOf(GetProcessId(info.hProcess), L"ZelVOR")) != 0; });
+  HWND dialog = thread ? gui_test::WaitForDialog(thread, u"ZelVOR") : nullptr;
+  EXPECT_TRUE(dialog) << "no password dialog of the started program";
+  if (dialog) {
+    EXPECT_EQ(gui_test::EditText(dialog, IDC_PLAY_FILE_NAME), u"影片 2.zlv");
+    gui_test::Click(dialog, IDCANCEL);
+  }
+  DWORD code = STILL_ACTIVE;
+  if (WaitForSingleObject(info.hProcess, gui_test::kProgramExitWaitMs) != WAIT_OBJECT_0)
+    TerminateProcess(info.hProcess, 99);
+  GetExitCodeProcess(info.hProcess, &code);
+  CloseHandle(info.hProcess);
+  EXPECT_EQ(code, 0u) << "zelvor.exe play did not end on 取消";
 }
 
 // The tools menu of the main window: 修复注册信息 asks first and registers on Yes only;

@@ -54,14 +54,6 @@ std::u16string ListText(HWND list, DWORD process, int row, int column) {
   return reinterpret_cast<const char16_t*>(text);
 }
 
-// An edit box's text: asked for with WM_GETTEXT, since GetWindowText does not ask a window of
-// another process.
-std::u16string EditText(HWND dialog, int id) {
-  wchar_t text[1024] = {};
-  SendDlgItemMessageW(dialog, id, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
-  return reinterpret_cast<const char16_t*>(text);
-}
-
 int RowCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 bool RowSelected(HWND list, int row) {
   return SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED;
