@@ -144,8 +144,13 @@ int RefuseTwoPaths(const char*, const char*) { return Refuse(); }
 constexpr unsigned kMaxRead = 1 << 20;  // the largest request FUSE takes in (256 pages)
 
 // Requests as large as the kernel makes them; the mount option max_read says the same.
-void* Init(fuse_conn_info* connection, fuse_config*) {
+// Attributes are never kept: a file's size comes from its container's current reader, which an
+// open replaces when the container changed, and the kernel reads no further than the size it
+// holds. A size kept from a moment the container could not be read (0) would make the next
+// open of the container's new version read as empty until the size timed out.
+void* Init(fuse_conn_info* connection, fuse_config* config) {
   connection->max_read = kMaxRead;
+  config->attr_timeout = 0;
   return fuse_get_context()->private_data;
 }
 

@@ -198,6 +198,9 @@ mount_replaced() {
   mv b.bin.zlv a.bin.zlv
   ! cat mnt/a.bin >/dev/null 2>&1 || fail "a container of another key was read with the key of the one before"
   grep -q "no longer opens" err.txt || { cat err.txt >&2; fail "no message about the container of another key"; }
+  # Past the kernel's longest keeping of a file's attributes, which it then asks for anew while
+  # no reader of the container is current: the next open must not read the size it got then (0).
+  sleep 1.2
   changes_in_place
   local status=0
   stop_mount
@@ -214,7 +217,7 @@ changes_in_place() {
   printf 'sixteen bytes!!!' | dd of=versions/1.zlv bs=1 seek=1628 conv=notrunc status=none
   local i inode before after base
   cp versions/0.zlv a.bin.zlv
-  cat mnt/a.bin >/dev/null
+  cmp -s mnt/a.bin a.bin || fail "the container of the mount's key, back in place, was served wrong: $(cmp mnt/a.bin a.bin 2>&1)"
   inode=$(stat -c %i a.bin.zlv)
   before=$(ls "/proc/$pid/fd" | wc -l)
   base=$(date +%s)
