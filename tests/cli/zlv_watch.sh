@@ -291,7 +291,10 @@ damaged_strong() {
   head -c 200000 /dev/urandom >movie.avi
   zlv encrypt -q --format 2 --cost 1,64,1 --password-file pw movie.avi
   # The header and the enciphered name take 132 + 9 bytes, the first chunk 65,552: 70,000 is in the second.
-  printf '\xff' | dd of=movie.avi.zlv bs=1 seek=70000 conv=notrunc status=none
+  # Every bit of the byte flipped: a byte written over it could be the one already there.
+  local byte
+  byte=$(od -An -tu1 -j 70000 -N 1 movie.avi.zlv)
+  printf "\\$(printf %03o $((255 - byte)))" | dd of=movie.avi.zlv bs=1 seek=70000 conv=notrunc status=none
   local status=0
   zlv cat --password-file pw movie.avi.zlv >out.bin 2>err.txt || status=$?
   [ "$status" != 0 ] || fail "zlv cat of a damaged container ended with status 0"

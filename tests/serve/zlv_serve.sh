@@ -312,7 +312,10 @@ damaged_strong() {
   printf 'secret\n' >pw
   ${ZLV_RUNNER:+"$ZLV_RUNNER"} "$ZLV" encrypt -q --format 2 --cost 1,64,1 --password-file pw a.mp4
   # The header and the enciphered name take 132 + 5 bytes, the first chunk 65,552: 70,000 is in the second.
-  printf '\xff' | dd of=a.mp4.zlv bs=1 seek=70000 conv=notrunc status=none
+  # Every bit of the byte flipped: a byte written over it could be the one already there.
+  local byte
+  byte=$(od -An -tu1 -j 70000 -N 1 a.mp4.zlv)
+  printf "\\$(printf %03o $((255 - byte)))" | dd of=a.mp4.zlv bs=1 seek=70000 conv=notrunc status=none
   start_server a.mp4.zlv
   local url status=0 given
   url=$(head -n 1 <<<"$urls")
