@@ -37,17 +37,19 @@ fi
 # and waits for its links: $urls holds them, one a line, the index last (the one that ends in /).
 start_server() {
   printf 'secret\n' >pw
-  rm -f ctrl-c.now
+  # The new process truncates serve.out only once it runs: a second server in one section would
+  # else find the first one's links there.
+  rm -f ctrl-c.now serve.out serve.err
   "${interruptible_zlv[@]}" serve -q --password-file pw "$@" >serve.out 2>serve.err &
   server=$!
   local deadline=$((SECONDS + 60)) printed
   # A whole line that ends in /: a link still being written may stop at a / of its own.
-  until printed=$(tr -d '\r' <serve.out; echo .) && [[ $printed == *$'/\n'* ]]; do
+  until printed=$(tr -d '\r' 2>/dev/null <serve.out; echo .) && [[ $printed == *$'/\n'* ]]; do
     kill -0 "$server" 2>/dev/null || fail "zlv serve ended before printing its index link"
     [ "$SECONDS" -lt "$deadline" ] || fail "no index link (a line that ends in /) from zlv serve after 60 s"
     sleep 0.1
   done
-  urls=$(tr -d '\r' <serve.out)
+  urls=$(printf %s "${printed%.}")
 }
 
 # Ctrl+C ends the server within 30 s with status 0; then nothing answers on its port.
