@@ -395,8 +395,12 @@ non_loopback_inside() {
   local url
   url=$(head -n 1 <<<"$urls")
   [[ $url == http://10.213.0.1:*/x.mp4 ]] || fail "unexpected link $url"
-  grep -q 'serving on 10\.213\.0\.1:[0-9]*: anyone who can reach this address' serve.err ||
-    fail "no warning that anyone who reaches the address can watch"
+  # The warning follows the links, so it may still be on its way.
+  local deadline=$((SECONDS + 30))
+  until grep -q 'serving on 10\.213\.0\.1:[0-9]*: anyone who can reach this address' serve.err; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "no warning within 30 s that anyone who reaches the address can watch"
+    sleep 0.1
+  done
   curl -s -m 60 "$url" | cmp - x.mp4 || fail "the file served on 10.213.0.1 differs"
   if command -v setpriv >/dev/null; then
     [ "$(setpriv --reuid=65534 --regid=65534 --clear-groups curl -s -m 30 -o /dev/null -w '%{http_code}' "$url")" = 200 ] ||
