@@ -490,19 +490,24 @@ neighbours() {
   if command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null; then
     # LeakSanitizer cannot work under ptrace: an AddressSanitizer build checks no leaks here.
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-      strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:signal=STOP:when=3 \
+      strace -f -o passwd.trace -e trace=fsync -e inject=fsync:signal=STOP:when=3 \
       env -u LC_ALL -u LC_MESSAGES LANG="$zlv_locale" "$ZLV" passwd -q --password-file pw --new-password-file new a.bin.zlv \
       >passwd.out 2>passwd.err &
     local tracer=$! changer=""
     deadline=$((SECONDS + 120))
-    until [ -n "$changer" ] && grep -q '^State:[[:space:]]*t' "/proc/$changer/status" 2>/dev/null; do
-      changer=$(pgrep -P "$tracer" | head -1 || true)
-      ((SECONDS < deadline)) || { kill "$tracer"; fail "the traced change never stopped at its third flush"; }
+    # strace's own line says when the stop is there: the state a traced process shows ("t") is
+    # the same at every system call strace looks at on its way, and a check at one of those met
+    # the container in use with no undo file yet.
+    until grep -q 'stopped by SIGSTOP' passwd.trace 2>/dev/null; do
+      kill -0 "$tracer" 2>/dev/null || { cat passwd.err >&2; fail "the traced change ended before its third flush"; }
+      ((SECONDS < deadline)) || { pkill -KILL -P "$tracer"; fail "the traced change never stopped at its third flush"; }
       sleep 0.05
     done
+    changer=$(pgrep -P "$tracer" | head -1)
     : >log.err
     expect 1 zlv check --password-file new a.bin.zlv
-    said "being changed right now" "正在修改中" || fail "check during a change said: $(cat log.err)"
+    # A held change left behind would stay stopped for good.
+    said "being changed right now" "正在修改中" || { kill -KILL "$changer"; fail "check during a change said: $(cat log.err)"; }
     kill -CONT "$changer"
     wait "$tracer" || { cat passwd.err >&2; fail "the change held still did not end well"; }
     expect 0 zlv check -q --password-file new a.bin.zlv
